@@ -1,0 +1,13 @@
+// Test main of the window tests: one QApplication for the whole program, always on Qt's
+// offscreen platform (also when ctest lists the tests, which runs without the test
+// environment).
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
