@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all deps configure build test test-asan demo bench package clean format check-format
+.PHONY: all deps configure build test test-asan demo bench package clean format check-format check-layers
 
 all: build
 
@@ -49,6 +49,10 @@ format: deps
 
 check-format: deps
 	scripts/check-format
+
+# Every folder's includes against the table of rooms in docs/ARCHITECTURE.md.
+check-layers:
+	scripts/check-layers
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -6,7 +6,7 @@
 
 #include "app/main_actions.h"
 #include "app/main_window.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/event_queue.h"
 #include "widgets/key_codes.h"
 #include "widgets/magic_button.h"

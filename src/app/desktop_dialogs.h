@@ -4,7 +4,7 @@
 // while they are open. GUI thread only.
 #pragma once
 
-#include "queue/screen.h"
+#include "state/screen.h"
 #include "tables/open_with_retry.h"
 
 namespace sendwerk {

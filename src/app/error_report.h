@@ -14,7 +14,7 @@
 #include <exception>
 #include <functional>
 
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

@@ -1,7 +1,7 @@
 #include "app/log_browser.h"
 
 #include "queue/send_log.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/event_queue.h"
 
 namespace sendwerk {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "browse/table_browser.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

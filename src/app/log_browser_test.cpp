@@ -8,7 +8,7 @@
 #include "browse/entry_settings.h"
 #include "dbf/work_areas.h"
 #include "queue/send_log.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "support/temp_office.h"
 #include "widgets/event_queue.h"
 

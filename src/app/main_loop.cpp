@@ -6,7 +6,7 @@
 #include "app/send_schedule.h"
 #include "app/window_build.h"
 #include "platform/clock.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/event_queue.h"
 #include "widgets/key_codes.h"
 #include "widgets/magic_button.h"

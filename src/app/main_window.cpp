@@ -4,7 +4,7 @@
 #include <QResizeEvent>
 
 #include "app/send_schedule.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/geometry.h"
 #include "widgets/magic_button.h"
 #include "widgets/palette.h"

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "app/layout.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

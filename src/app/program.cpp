@@ -31,7 +31,7 @@
 #include "platform/settings.h"
 #include "print/printout.h"
 #include "queue/queue_context.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "queue/start_up.h"
 #include "widgets/event_queue.h"
 #include "widgets/tone.h"

@@ -9,7 +9,7 @@
 #include "queue/queue_context.h"
 #include "queue/retry.h"
 #include "queue/send_run.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 

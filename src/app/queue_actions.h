@@ -8,7 +8,7 @@
 
 #include "app/main_actions.h"
 #include "config/text_editor.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

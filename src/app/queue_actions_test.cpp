@@ -7,7 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/process_starter.h"
 #include "queue/queue_context.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "support/temp_office.h"
 
 namespace sendwerk {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/geometry.h"
 #include "widgets/palette.h"
 #include "widgets/presentation.h"

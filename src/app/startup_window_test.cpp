@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/window_test_support.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/geometry.h"
 
 namespace sendwerk {

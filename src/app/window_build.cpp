@@ -7,7 +7,7 @@
 #include "app/main_actions.h"
 #include "app/main_window.h"
 #include "platform/clock.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/event_queue.h"
 #include "widgets/geometry.h"
 #include "widgets/magic_button.h"

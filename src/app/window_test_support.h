@@ -13,7 +13,7 @@
 #include "app/main_window.h"
 #include "app/window_build.h"
 #include "platform/clock.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "widgets/event_queue.h"
 
 namespace sendwerk::testing {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "platform/clock.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 #include "widgets/event_queue.h"
 
 class QPushButton;

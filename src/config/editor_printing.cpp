@@ -1,7 +1,7 @@
 #include "config/editor_printing.h"
 
 #include "print/printout.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 

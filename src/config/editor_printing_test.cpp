@@ -8,7 +8,7 @@
 
 #include "platform/settings.h"
 #include "print/printout.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 namespace {

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "config/dialog_window.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 class QWidget;
 

@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "config/dialog_window.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 class QWidget;
 

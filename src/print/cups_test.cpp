@@ -5,7 +5,7 @@
 #include "print/printout.h"
 
 #include "platform/settings.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 #include <QDir>
 #include <QFile>

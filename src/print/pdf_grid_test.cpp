@@ -4,7 +4,7 @@
 
 #include "platform/settings.h"
 #include "print/compound_font.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "support/temp_office.h"
 
 #include <QProcess>

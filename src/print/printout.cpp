@@ -4,7 +4,7 @@
 #include "platform/settings.h"
 #include "print/memo_lines.h"
 #include "print/print_targets.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #include "print/printout.h"
 
 #include "print/compound_font.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 #include <QDate>
 

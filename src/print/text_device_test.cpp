@@ -1,6 +1,6 @@
 #include "print/printout.h"
 
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "support/temp_office.h"
 
 #include <gtest/gtest.h>

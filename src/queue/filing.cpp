@@ -8,9 +8,9 @@
 #include "queue/folders.h"
 #include "queue/pane_text.h"
 #include "queue/queue_context.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 #include "queue/send_log.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 

@@ -6,8 +6,8 @@
 #include "platform/office_text.h"
 #include "platform/process_starter.h"
 #include "queue/queue_context.h"
-#include "queue/screen.h"
-#include "queue/shared.h"
+#include "state/screen.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 

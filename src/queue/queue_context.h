@@ -12,7 +12,7 @@
 
 #include "platform/settings.h"
 #include "queue/filing.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

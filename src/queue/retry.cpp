@@ -6,8 +6,8 @@
 #include "queue/listings.h"
 #include "queue/order_names.h"
 #include "queue/queue_context.h"
-#include "queue/screen.h"
-#include "queue/shared.h"
+#include "state/screen.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 

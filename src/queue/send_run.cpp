@@ -18,8 +18,8 @@
 #include "queue/queue_context.h"
 #include "queue/recipient_check.h"
 #include "queue/report_mail.h"
-#include "queue/screen.h"
-#include "queue/shared.h"
+#include "state/screen.h"
+#include "state/shared.h"
 #include "queue/whitelist.h"
 
 #include <map>

@@ -9,7 +9,7 @@
 #include "queue/leftovers.h"
 #include "queue/queue_context.h"
 #include "queue/send_log.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 

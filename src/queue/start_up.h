@@ -7,7 +7,7 @@
 // send run.
 #pragma once
 
-#include "queue/screen.h"
+#include "state/screen.h"
 #include "tables/open_with_retry.h"
 
 namespace sendwerk {

@@ -10,7 +10,7 @@
 #include "platform/file_system.h"
 #include "queue/queue_context.h"
 #include "queue/send_log.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "queue/testing/fake_mail_client.h"
 #include "support/temp_office.h"
 #include "support/traced_child.h"

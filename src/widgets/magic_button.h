@@ -9,7 +9,7 @@
 // can colour it. GUI thread only.
 #pragma once
 
-#include "queue/screen.h"
+#include "state/screen.h"
 #include "widgets/presentation.h"
 
 #include <QLabel>

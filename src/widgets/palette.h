@@ -8,7 +8,7 @@
 
 #include <QColor>
 
-#include "queue/colour_numbers.h"
+#include "state/colour_numbers.h"
 
 namespace sendwerk {
 

@@ -6,7 +6,7 @@
 // leaves the variable alone. Implements sendwerk::Pane. GUI thread only.
 #pragma once
 
-#include "queue/screen.h"
+#include "state/screen.h"
 
 #include <QPlainTextEdit>
 

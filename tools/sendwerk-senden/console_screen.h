@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "queue/screen.h"
+#include "queue/memory_screen.h"
 
 namespace sendwerk {
 

@@ -29,7 +29,7 @@
 #include "queue/queue_context.h"
 #include "queue/retry.h"
 #include "queue/send_run.h"
-#include "queue/shared.h"
+#include "state/shared.h"
 #include "queue/start_up.h"
 #include "queue_listing.h"
 

@@ -14,8 +14,8 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "queue/queue_context.h"
-#include "queue/screen.h"
-#include "queue/shared.h"
+#include "queue/memory_screen.h"
+#include "state/shared.h"
 #include "queue/testing/fake_mail_client.h"
 #include "support/temp_office.h"
 

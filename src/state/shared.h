@@ -11,7 +11,7 @@
 #include <QStringList>
 
 #include "platform/office_text.h"
-#include "queue/screen.h"
+#include "state/screen.h"
 
 namespace sendwerk {
 

@@ -1,4 +1,4 @@
-#include "queue/screen.h"
+#include "queue/memory_screen.h"
 
 namespace sendwerk {
 

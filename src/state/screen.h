@@ -1,14 +1,15 @@
-// What the mail queue may touch of the screen: report panes, button colours, the
-// message dialog and the tone. The main window implements these with real widgets;
-// the headless command and the tests with in-memory ones. The queue never includes a
-// widget header.
+// What the mail queue, the printouts and the dialogs may touch of the screen: report
+// panes, button colours, the message dialog and the tone. The main window implements
+// these with real widgets; the headless command and the tests with in-memory ones
+// (queue/memory_screen.h). Header-only, so every room below the window can name them
+// without linking one another.
 #pragma once
 
 #include <QString>
 
 #include <functional>
 
-#include "queue/colour_numbers.h"
+#include "state/colour_numbers.h"
 
 namespace sendwerk {
 
@@ -41,27 +42,6 @@ using MessageBox = std::function<void(const QString& text)>;
 // Sounds the tone of `hertz` for about `seconds`.
 using Tone = std::function<void(int hertz, double seconds)>;
 
-// In-memory versions, for the headless command and the tests.
-class MemoryPane final : public Pane {
-public:
-    void setData(const QString& text) override;
-    QString data() override { return text_; }
-    // Called after every setData(); the headless command prints from here.
-    std::function<void(const QString&)> onChange;
-
-private:
-    QString text_;
-};
-
-class MemoryButton final : public Button {
-public:
-    void setColorBG(int colour) override { colour_ = colour; }
-    int colorBG() const override { return colour_; }
-
-private:
-    int colour_ = 0;
-};
-
 // The parts of the screen that the queue writes to: the five report panes and the seven
 // buttons of the main window. Borrowed pointers, null until a screen is attached; a
 // screen is attached or detached as a whole (`shared.screen = window.screenParts()`).
@@ -78,14 +58,6 @@ struct ScreenParts {
     Button* oXbpBW2 = nullptr;  // retry the quarantine folder
     Button* oXbpBna = nullptr;  // emergency stop
     Button* oXbpBlb = nullptr;  // the send log
-};
-
-// A whole screen in memory, for the headless command and the tests.
-struct MemoryScreen {
-    MemoryPane outboxPane, failurePane, quarantinePane, pendingPane, currentPane;
-    MemoryButton sendButton, haltButton, endButton, retryFailureButton, retryQuarantineButton, stopButton, logButton;
-
-    ScreenParts parts();
 };
 
 }  // namespace sendwerk
