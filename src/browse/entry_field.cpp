@@ -233,7 +233,6 @@ bool EntryField::keyboard(int nKey) {
     }
     int& pos = Get->pos;
     const int length = bufferLength();
-    Mark mark = m;
     switch (nKey) {
     case key::Escape:
         if (pos == 1) {
@@ -243,38 +242,20 @@ bool EntryField::keyboard(int nKey) {
         undo();
         break;
     case key::ShiftRight:
-        mark.b = std::min(mark.b + 1, length + 1);
-        if (!settings_.insertMode && mark.a == mark.b) {
-            mark.a -= 1;
-            mark.b = std::min(mark.b + 1, length + 1);
-        }
-        setMarked(mark);
-        pos = std::max(1, mark.b < mark.a ? mark.b : mark.b - 1);
+        setMarked(Get->extendMark(m, 1, length, settings_.insertMode));
         lSetPos = false;
         break;
     case key::ShiftLeft:
-        mark.b = std::max(mark.b - 1, 1);
-        if (!settings_.insertMode && mark.a == mark.b) {
-            mark.a += 1;
-            mark.b = std::max(mark.b - 1, 1);
-        }
-        setMarked(mark);
-        pos = std::max(1, mark.b < mark.a ? mark.b : mark.b - 1);
+        setMarked(Get->extendMark(m, -1, length, settings_.insertMode));
         lSetPos = false;
         break;
     case key::ShiftEnd:
-        if (Get->type() == 'N') Get->ToDecPos();
-        Get->End();
-        mark.b = length + 1;
-        pos = length;
-        setMarked(mark);
+        setMarked(Get->markToEnd(m, length));
         lSetPos = false;
         break;
     case key::ShiftHome:
-        if (mark.b - mark.a == 1) mark.a = mark.b;
         home();
-        mark.b = pos;
-        setMarked(mark);
+        setMarked(Get->markToCaret(m));
         lSetPos = false;
         break;
     case key::CtrlU: undo(); break;
@@ -287,21 +268,12 @@ bool EntryField::keyboard(int nKey) {
         nativeKey(nKey);
         pos = marked().b;
         break;
-    case key::Left:
-        if (mark.b > mark.a) pos = std::min(pos, mark.a);
-        Get->Left();
-        break;
-    case key::Right:
-        if (mark.a > mark.b) pos = std::max(pos, mark.a - 1);
-        Get->Right();
-        if (Get->typeOut && Get->type() != 'L') pos += 1;
-        break;
+    case key::Left: Get->leftFrom(m); break;
+    case key::Right: Get->rightFrom(m); break;
     case key::Home: home(); break;
     case key::End:
-        if (Get->type() == 'N') Get->ToDecPos();
-        Get->End();
+        Get->toEnd(settings_.insertMode);
         setCursorPosition(length);
-        if (settings_.insertMode) pos += 1;
         break;
     case key::Insert: settings_.insertMode = !settings_.insertMode; break;
     case key::CtrlInsert:
@@ -317,7 +289,7 @@ bool EntryField::keyboard(int nKey) {
         case key::ShiftInsert: PasteMarked(); break;
         case key::Backspace: Get->BackSpace(); break;
         case key::Delete:
-            if (settings_.insertMode && mark.a == mark.b) setMarked({mark.a, mark.b + 1});
+            if (settings_.insertMode && m.a == m.b) setMarked({m.a, m.b + 1});
             DeleteMarked();
             break;
         case key::ShiftDelete: CutMarked(); break;
@@ -326,7 +298,7 @@ bool EntryField::keyboard(int nKey) {
         case key::CtrlBackspace: Get->DelWordLeft(); break;
         default:
             if (nKey >= 32 && nKey <= 255)
-                enterCharacter(nKey, m);
+                Get->typeOver(m, decode1252(QByteArray(1, char(nKey))).at(0), settings_.insertMode);
             else
                 lHandled = controller != nullptr && controller->keyboard(nKey);
         }
@@ -338,38 +310,7 @@ bool EntryField::keyboard(int nKey) {
     return true;
 }
 
-void EntryField::enterCharacter(int code, Mark m) {
-    const QChar c = decode1252(QByteArray(1, char(code))).at(0);
-    if (Get->type() == 'N' && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
-        Get->CondClear();
-        Get->ToDecPos();
-        return;
-    }
-    const int width = std::abs(m.b - m.a);
-    if (settings_.insertMode) {
-        if (width > 0) DeleteMarked();
-        Get->Insert(c);
-    } else if (width > 1) {
-        DeleteMarked();
-        Get->Insert(c);
-    } else {
-        Get->Overstrike(c);
-    }
-    if (Get->typeOut && Get->type() != 'L') Get->pos += 1;
-}
-
-bool EntryField::DeleteMarked() {
-    const Mark m = marked();
-    const int n = std::abs(m.b - m.a);
-    if (n == 0 || !Get) return false;
-    if (n == 1) {
-        Get->Delete();
-    } else {
-        Get->pos = std::max(m.a, m.b);
-        for (int i = 0; i < n; ++i) Get->BackSpace();
-    }
-    return true;
-}
+bool EntryField::DeleteMarked() { return Get && Get->deleteMarked(marked()); }
 
 bool EntryField::CutMarked() {
     copy();
@@ -378,21 +319,12 @@ bool EntryField::CutMarked() {
 }
 
 bool EntryField::PasteMarked() {
-    const Mark m = marked();
     const QString pasted = QApplication::clipboard()->text();
     if (pasted.isEmpty() || !Get) {
         settings_.beep();
         return false;
     }
-    DeleteMarked();
-    Get->pos = std::min(m.a, m.b);
-    const int width = std::abs(m.b - m.a);
-    const int count = width <= 1 ? int(pasted.size()) : std::min<int>(int(pasted.size()), width);
-    for (int i = 0; i < count; ++i) {
-        Get->Insert(pasted[i]);
-        if (Get->typeOut) break;  // what does not fit is left out, never typed over the end
-    }
-    if (settings_.insertMode && std::max(m.a, m.b) + count > bufferLength()) Get->pos = bufferLength() + 1;
+    Get->pasteOver(marked(), pasted, settings_.insertMode, bufferLength());
     return true;
 }
 

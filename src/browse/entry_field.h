@@ -4,9 +4,10 @@
 // edited value (`value`) beside the value last loaded or committed (`original`), and
 // reads and writes the value only through its data link.
 //
-// The marked range is {anchor, end}, 1-based, end exclusive (the anchor may lie right of
-// the end). The caret is shown as a mark: empty in insert mode, one character wide in
-// overwrite mode, so the character the next key replaces is highlighted.
+// The marked range is the native control's selection as a Mark (browse/template_editor.h),
+// whose arithmetic the template editor does. The caret is shown as a mark: empty in
+// insert mode, one character wide in overwrite mode, so the character the next key
+// replaces is highlighted.
 //
 // Keys come in through keyboard() (the native key events are turned into key codes,
 // widgets/key_codes.h); those the field does not take go to its controller, and from
@@ -43,12 +44,6 @@ public:
     virtual bool preValidate(EntryField& field) = 0;
     virtual bool postValidate(EntryField& field) = 0;
     virtual bool keyboard(int nKey) = 0;  // true when the key was used
-};
-
-struct Mark {
-    int a = 1;  // anchor
-    int b = 1;  // end, exclusive
-    bool operator==(const Mark&) const = default;
 };
 
 class EntryField final : public QLineEdit {
@@ -116,7 +111,6 @@ private:
     void setCaretMark(int position);
     bool nativeKey(int code);
     void synchronise(bool takeEmptyBuffer);
-    void enterCharacter(int code, Mark m);
     void LbUp(QMouseEvent* e);
     void RbUp(QPoint position);
 
