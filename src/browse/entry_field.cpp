@@ -7,7 +7,6 @@
 #include <QMessageBox>
 
 #include "browse/entry_settings.h"
-#include "platform/code_page.h"
 #include "platform/office_text.h"
 #include "widgets/event_queue.h"
 #include "widgets/key_codes.h"
@@ -204,14 +203,6 @@ void EntryField::setCaretMark(int position) {
         setMarked({position, position + 1});
 }
 
-bool EntryField::nativeKey(int code) {
-    const QtKeyStroke stroke = qtKeyFor(code);
-    if (stroke.key == Qt::Key_unknown) return false;
-    QKeyEvent press(QEvent::KeyPress, stroke.key, stroke.modifiers, stroke.text);
-    QLineEdit::keyPressEvent(&press);
-    return press.isAccepted();
-}
-
 void EntryField::synchronise(bool takeEmptyBuffer) {
     if (!Get || text() == Get->buffer) return;
     if (takeEmptyBuffer && Get->buffer.isEmpty()) {
@@ -221,93 +212,6 @@ void EntryField::synchronise(bool takeEmptyBuffer) {
     setText(Get->type() == 'N' ? withoutTrailingBlanks(Get->buffer) : Get->buffer);
     Get->_assign();
     changed = value != original;
-}
-
-bool EntryField::keyboard(int nKey) {
-    const Mark m = marked();
-    bool lSetPos = true;
-    bool lHandled = true;
-    if (!Get || !Get->hasFocus()) {
-        if (controller) controller->keyboard(nKey);
-        return true;
-    }
-    int& pos = Get->pos;
-    const int length = bufferLength();
-    switch (nKey) {
-    case key::Escape:
-        if (pos == 1) {
-            if (controller) controller->keyboard(nKey);
-            return true;
-        }
-        undo();
-        break;
-    case key::ShiftRight:
-        setMarked(Get->extendMark(m, 1, length, settings_.insertMode));
-        lSetPos = false;
-        break;
-    case key::ShiftLeft:
-        setMarked(Get->extendMark(m, -1, length, settings_.insertMode));
-        lSetPos = false;
-        break;
-    case key::ShiftEnd:
-        setMarked(Get->markToEnd(m, length));
-        lSetPos = false;
-        break;
-    case key::ShiftHome:
-        home();
-        setMarked(Get->markToCaret(m));
-        lSetPos = false;
-        break;
-    case key::CtrlU: undo(); break;
-    case key::CtrlLeft:
-        setMarked({pos, pos});
-        nativeKey(nKey);
-        pos = marked().b;
-        break;
-    case key::CtrlRight:
-        nativeKey(nKey);
-        pos = marked().b;
-        break;
-    case key::Left: Get->leftFrom(m); break;
-    case key::Right: Get->rightFrom(m); break;
-    case key::Home: home(); break;
-    case key::End:
-        Get->toEnd(settings_.insertMode);
-        setCursorPosition(length);
-        break;
-    case key::Insert: settings_.insertMode = !settings_.insertMode; break;
-    case key::CtrlInsert:
-        copy();
-        lSetPos = false;
-        break;
-    default:
-        if (!editable) {
-            lHandled = controller != nullptr && controller->keyboard(nKey);
-            break;
-        }
-        switch (nKey) {
-        case key::ShiftInsert: PasteMarked(); break;
-        case key::Backspace: Get->BackSpace(); break;
-        case key::Delete:
-            if (settings_.insertMode && m.a == m.b) setMarked({m.a, m.b + 1});
-            DeleteMarked();
-            break;
-        case key::ShiftDelete: CutMarked(); break;
-        case key::CtrlT: Get->DelWordRight(); break;
-        case key::CtrlY: Get->DelEnd(); break;
-        case key::CtrlBackspace: Get->DelWordLeft(); break;
-        default:
-            if (nKey >= 32 && nKey <= 255)
-                Get->typeOver(m, decode1252(QByteArray(1, char(nKey))).at(0), settings_.insertMode);
-            else
-                lHandled = controller != nullptr && controller->keyboard(nKey);
-        }
-    }
-    if (!Get || !Get->hasFocus()) return true;  // the controller ended the edit
-    synchronise(true);
-    if (lSetPos) setCaretMark(Get->pos);
-    if (!lHandled) return nativeKey(nKey);
-    return true;
 }
 
 bool EntryField::DeleteMarked() { return Get && Get->deleteMarked(marked()); }
@@ -371,16 +275,6 @@ bool EntryField::event(QEvent* e) {
         return true;
     }
     return QLineEdit::event(e);
-}
-
-void EntryField::keyPressEvent(QKeyEvent* e) {
-    const int code = keyCodeFor(*e);
-    if (code == 0)
-        QLineEdit::keyPressEvent(e);
-    else
-        keyboard(code);
-    // Never on to the grid behind: the controller has had its say.
-    e->accept();
 }
 
 void EntryField::focusInEvent(QFocusEvent* e) {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "browse/template_editor.h"
 #include "dbf/table.h"
@@ -106,6 +107,22 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // What a key leaves to the end of its stroke.
+    struct KeyEffect {
+        bool setCaretMark = true;  // show the caret mark at the editor's caret
+        bool handled = true;       // false: the key goes on to the native control
+    };
+    // The groups of keys (browse/entry_field_keys.cpp): each takes only its own keys
+    // and answers nothing for the others. `m` is the mark as the key found it.
+    using KeyGroup = std::optional<KeyEffect> (EntryField::*)(int nKey, Mark m);
+    std::optional<KeyEffect> undoKey(int nKey, Mark m);
+    std::optional<KeyEffect> markingKey(int nKey, Mark m);
+    std::optional<KeyEffect> caretKey(int nKey, Mark m);
+    std::optional<KeyEffect> copyKey(int nKey, Mark m);
+    std::optional<KeyEffect> cutOrPasteKey(int nKey, Mark m);
+    std::optional<KeyEffect> deletingKey(int nKey, Mark m);
+    std::optional<KeyEffect> characterKey(int nKey, Mark m);
+
     QString shownText() const;
     void showColoursOf(const QString& text);
     void setCaretMark(int position);
