@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMessageBox>
 
 #include "browse/entry_settings.h"
 #include "platform/office_text.h"
-#include "widgets/event_queue.h"
 #include "widgets/key_codes.h"
 #include "widgets/palette.h"
 #include "widgets/presentation.h"
@@ -16,21 +13,6 @@
 namespace sendwerk {
 
 namespace {
-
-// Items are numbered from 1 in this order; separators count.
-enum MenuItem { Check = 1, Undo, Separator1, Cut, Copy, Paste, Remove, Separator2, MarkAll };
-
-std::unique_ptr<QMenu> makeContextMenu() {
-    auto menu = std::make_unique<QMenu>();
-    for (const char* caption : {"~Prüfen", "~Rückgängig", "", "~Ausschneiden", "~Kopieren", "~Einfügen", "~Löschen", "",
-                                "Alles ~markieren"}) {
-        if (*caption == '\0')
-            menu->addSeparator();
-        else
-            menu->addAction(QString::fromUtf8(caption).replace(QLatin1Char('~'), QLatin1Char('&')));
-    }
-    return menu;
-}
 
 // The number read from `text` as far as it goes: leading blanks skipped, no number is 0.
 double leadingNumber(const QString& text) {
@@ -55,11 +37,6 @@ EntryField::EntryField(EntrySettings& settings, QWidget* parent) : QLineEdit(par
 }
 
 EntryField::~EntryField() { controller = nullptr; }
-
-QMenu& EntryField::contextMenu() {
-    if (!settings_.contextMenu) settings_.contextMenu = makeContextMenu();
-    return *settings_.contextMenu;
-}
 
 EntryField& EntryField::create() {
     value = vorigerWert = original = dataLink.read ? dataLink.read() : QString();
@@ -232,42 +209,6 @@ bool EntryField::PasteMarked() {
     return true;
 }
 
-void EntryField::enableMenuItems() {
-    const QList<QAction*> items = contextMenu().actions();
-    for (QAction* item : items) item->setEnabled(true);
-    const auto disable = [&](int number) { items.at(number - 1)->setEnabled(false); };
-    if (!postBlock && (!Get || Get->type() != 'D')) disable(Check);
-    if (!changed) disable(Undo);
-    const Mark m = marked();
-    if (m.a == m.b) {
-        disable(Cut);
-        disable(Copy);
-        disable(Remove);
-    }
-    if (std::abs(m.a - m.b) == text().size()) disable(MarkAll);
-    if (QApplication::clipboard()->text().isEmpty()) disable(Paste);
-}
-
-void EntryField::itemSelected(int nItem) {
-    switch (nItem) {
-    case Check:
-        if (!postValidate()) {
-            settings_.events.runPopup(
-                [this] { QMessageBox::information(this, QString(), QStringLiteral("Illegal data")); });
-            setFocus();
-        }
-        break;
-    case Undo: undo(); break;
-    case Cut: CutMarked(); break;
-    case Copy: copy(); break;
-    case Paste: PasteMarked(); break;
-    case Remove: DeleteMarked(); break;
-    case MarkAll: setMarked({1, int(text().size()) + 1}); break;
-    default: break;
-    }
-    synchronise(false);
-}
-
 bool EntryField::event(QEvent* e) {
     // Tab and Shift+Tab are keys of the grid here, not moves of the focus.
     if (isTabPress(*e)) {
@@ -337,19 +278,6 @@ void EntryField::LbUp(QMouseEvent* e) {
     if (Get) Get->pos = m.a;
     if (m.b == m.a && !settings_.insertMode) setMarked({m.a, m.a + 1});
     QLineEdit::mouseReleaseEvent(e);
-}
-
-void EntryField::RbUp(QPoint position) {
-    if (!hasFocus()) return;
-    enableMenuItems();
-    QMenu& menu = contextMenu();
-    QAction* chosen = settings_.events.runPopup([&] { return menu.exec(mapToGlobal(position)); });
-    if (chosen != nullptr) itemSelected(int(menu.actions().indexOf(chosen)) + 1);
-}
-
-void EntryField::contextMenuEvent(QContextMenuEvent* e) {
-    // The field's own menu comes up at the right button's release (RbUp).
-    e->accept();
 }
 
 }  // namespace sendwerk
