@@ -2,11 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "browse/entry_settings.h"
 #include "platform/office_text.h"
-#include "widgets/key_codes.h"
 #include "widgets/palette.h"
 #include "widgets/presentation.h"
 
@@ -31,7 +30,7 @@ double leadingNumber(const QString& text) {
 
 }  // namespace
 
-EntryField::EntryField(EntrySettings& settings, QWidget* parent) : QLineEdit(parent), settings_(settings) {
+EntryField::EntryField(EntrySettings& settings, QWidget* parent) : TabAsKey(parent), settings_(settings) {
     setFrame(false);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -207,15 +206,6 @@ bool EntryField::PasteMarked() {
     }
     Get->pasteOver(marked(), pasted, settings_.insertMode, bufferLength());
     return true;
-}
-
-bool EntryField::event(QEvent* e) {
-    // Tab and Shift+Tab are keys of the grid here, not moves of the focus.
-    if (isTabPress(*e)) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
-    return QLineEdit::event(e);
 }
 
 void EntryField::focusInEvent(QFocusEvent* e) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+#include "browse/tab_as_key.h"
 #include "browse/template_editor.h"
 #include "dbf/table.h"
 
@@ -47,7 +48,7 @@ public:
     virtual bool keyboard(int nKey) = 0;  // true when the key was used
 };
 
-class EntryField final : public QLineEdit {
+class EntryField final : public TabAsKey<QLineEdit> {
 public:
     using Validation = std::function<bool(EntryField&)>;
 
@@ -98,7 +99,6 @@ public:
     int backgroundColour() const { return background_; }
 
 protected:
-    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
