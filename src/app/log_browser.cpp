@@ -17,9 +17,10 @@ void endInOrder(Shared& shared, EventQueue& events) {
 }  // namespace
 
 void showSendLog(Shared& shared, BrowserContext& context, const MessageBox& message) {
-    const Result<void> shown = EditBrowX(context, sendLogFile(shared.cDatver));
+    const QString file = sendLogFile(shared.cDatver);
+    const Result<void> shown = EditBrowX(context, file);
     if (!shown) {
-        if (message) message(shown.cause());
+        if (message) message(cannotOpenMessage(file));
         endInOrder(shared, context.events);
         return;
     }

@@ -480,11 +480,33 @@ TEST_F(BrowserWindowTest, AltF4InACellAndTheCloseBoxCloseTheWindowWithoutStoring
     }
 }
 
-TEST_F(BrowserWindowTest, ATableThatCannotBeOpenedIsNamedInTheMessage) {
+TEST_F(BrowserWindowTest, ATableThatCannotBeOpenedIsRefusedWithTheEnginesCause) {
+    makeLog(1);
+    std::unique_ptr<Table> holder;
+    ASSERT_TRUE(testing::take(holder, Table::open(file(), ShareMode::Exclusive)));
+    const QString notATable = dir.path() + "/KEIN.DBF";
+    {
+        QFile garbage(notATable);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("no table at all");
+    }
+    const struct {
+        QString name;
+        QString cause;
+    } cases[] = {
+        {dir.path() + "/FEHLT.DBF", QString::fromUtf8("kann nicht geöffnet werden")},
+        {file(), QString::fromUtf8("die Tabelle wird von einem anderen Programm benutzt")},
+        {notATable, ""},  // in the engine's own words; the file is named
+    };
     BrowserContext context{queue, areas, settings, {}, false};
-    const Result<void> result = EditBrowX(context, dir.path() + "/FEHLT.DBF");
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.cause(), QString::fromUtf8("Datei kann nicht geöffnet werden\n\n") + dir.path() + "/FEHLT.DBF");
+    for (const auto& c : cases) {
+        const Result<void> result = EditBrowX(context, c.name);
+        ASSERT_FALSE(result.ok()) << c.name.toStdString();
+        EXPECT_TRUE(result.cause().contains(c.name)) << result.cause().toStdString();
+        EXPECT_TRUE(result.cause().contains(c.cause)) << result.cause().toStdString();
+    }
+    EXPECT_EQ(cannotOpenMessage(dir.path() + "/FEHLT.DBF"),
+              QString::fromUtf8("Datei kann nicht geöffnet werden\n\n") + dir.path() + "/FEHLT.DBF");
 }
 
 }  // namespace

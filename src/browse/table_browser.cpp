@@ -51,21 +51,26 @@ int areaOfItsOwn(const dbf::WorkAreas& areas) {
     return area;
 }
 
-bool openForBrowsing(dbf::WorkAreas& areas, int area, const QString& name) {
+// Fails with the cause of the last attempt.
+Result<void> openForBrowsing(dbf::WorkAreas& areas, int area, const QString& name) {
     dbf::ScopedSelection selection(areas, area);
+    QString cause;
     // A second attempt catches a table that another workstation held for a moment.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            if (areas.use(name, dbf::ShareMode::Shared, QStringLiteral("LOG"))) {
+            const Result<> opened = areas.use(name, dbf::ShareMode::Shared, QStringLiteral("LOG"));
+            if (opened) {
                 dbf::Table& table = areas.current();
                 table.goTo(std::max(1, table.recCount() - 15));
-                return true;
+                return {};
             }
-        } catch (const std::exception&) {
+            cause = opened.cause();
+        } catch (const std::exception& error) {
             // A table that cannot be read counts as not opened.
+            cause = QString::fromUtf8(error.what());
         }
     }
-    return false;
+    return Failure{cause};
 }
 
 void runWindowLoop(BrowserContext& context) {
@@ -131,10 +136,11 @@ void addFieldColumns(BrowseView& browse, BrowsedTable& table, bool readOnly) {
     }
 }
 
+QString cannotOpenMessage(const QString& name) { return QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name; }
+
 Result<void> EditBrowX(BrowserContext& context, const QString& name, const QString& title) {
     const int area = areaOfItsOwn(context.areas);
-    if (!openForBrowsing(context.areas, area, name))
-        return Failure{QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name};
+    if (const Result<void> opened = openForBrowsing(context.areas, area, name); !opened) return opened;
     AreaCloser closer(context.areas, area);
     BrowsedTable table(context.areas, area, context.readOnly, [&context] { context.entry.beep(); });
     const int start = table.recNo();

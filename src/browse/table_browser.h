@@ -42,8 +42,13 @@ struct BrowserContext {
 inline const QString kLogBrowserTitle = QStringLiteral("Das Logbuch für Sendwerk");
 
 // Opens the table `name` (a DOS path), shows it and returns when the window is closed.
-// Fails, with the German message the operator is shown, when the table cannot be opened.
+// Fails when the table cannot be opened, with the cause the table engine gave (it names
+// the file: in use by another program, missing, not a table); the operator is shown
+// cannotOpenMessage(name).
 Result<void> EditBrowX(BrowserContext& context, const QString& name, const QString& title = kLogBrowserTitle);
+
+// What the operator is told when the table `name` cannot be opened.
+QString cannotOpenMessage(const QString& name);
 
 // {(ref width − width) / 2, (ref height − height) / 2}, whole pixels.
 QPoint CenterPos(QSize aSize, QSize aRefSize);

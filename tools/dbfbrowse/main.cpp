@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         const QString file = QFileInfo(arguments[0]).absoluteFilePath();
         const Result<void> shown = EditBrowX(context, file, QFileInfo(file).fileName());
         if (!shown) {
-            say(QString(shown.cause()).replace(QLatin1String("\n\n"), QLatin1String(": ")));
+            say(cannotOpenMessage(file).replace(QLatin1String("\n\n"), QLatin1String(": ")));
             return 1;
         }
         return 0;
