@@ -18,7 +18,9 @@ void endInOrder(Shared& shared, EventQueue& events) {
 
 void showSendLog(Shared& shared, BrowserContext& context, const MessageBox& message) {
     const QString file = sendLogFile(shared.cDatver);
-    const Result<void> shown = EditBrowX(context, file);
+    // The program's fixed work areas (1, 9 and 28) lie at or below the send log's: the
+    // browser takes one above them, so a send run running meanwhile never closes it.
+    const Result<void> shown = EditBrowX(context, kSendLogArea + 1, file);
     if (!shown) {
         if (message) message(cannotOpenMessage(file));
         endInOrder(shared, context.events);

@@ -13,7 +13,6 @@
 #include "browse/edit_column.h"
 #include "browse/entry_settings.h"
 #include "dbf/work_areas.h"
-#include "queue/send_log.h"
 #include "widgets/event_queue.h"
 #include "widgets/geometry.h"
 #include "widgets/key_codes.h"
@@ -43,10 +42,8 @@ private:
     EventQueue& events_;
 };
 
-// The program's fixed work areas (1, 9 and 28) lie at or below the send log's: the
-// window takes one above them, so a send run running meanwhile never closes it.
-int areaOfItsOwn(const dbf::WorkAreas& areas) {
-    int area = kSendLogArea + 1;
+int firstFreeArea(const dbf::WorkAreas& areas, int lowestArea) {
+    int area = lowestArea;
     while (areas.isOpen(area)) ++area;
     return area;
 }
@@ -138,8 +135,8 @@ void addFieldColumns(BrowseView& browse, BrowsedTable& table, bool readOnly) {
 
 QString cannotOpenMessage(const QString& name) { return QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name; }
 
-Result<void> EditBrowX(BrowserContext& context, const QString& name, const QString& title) {
-    const int area = areaOfItsOwn(context.areas);
+Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& name, const QString& title) {
+    const int area = firstFreeArea(context.areas, lowestArea);
     if (const Result<void> opened = openForBrowsing(context.areas, area, name); !opened) return opened;
     AreaCloser closer(context.areas, area);
     BrowsedTable table(context.areas, area, context.readOnly, [&context] { context.entry.beep(); });
