@@ -10,9 +10,12 @@
 // replaces is highlighted.
 //
 // Keys come in through keyboard() (the native key events are turned into key codes,
-// widgets/key_codes.h); those the field does not take go to its controller, and from
-// there, when declined, to the native control. The owner sets dataLink and controller
-// before create(). GUI thread only.
+// widgets/key_codes.h; Tab and Shift+Tab too, TabAsKey); those the field does not take
+// go to its controller, and from there, when declined, to the native control. The
+// owner sets dataLink and controller before create(). GUI thread only.
+//
+// The code: the value, focus and mouse in entry_field.cpp, the keys in
+// entry_field_keys.cpp, the context menu in entry_field_menu.cpp.
 #pragma once
 
 #include <QLineEdit>

@@ -73,7 +73,7 @@ public:
     // Shift+Right (`step` 1) and Shift+Left (−1): the end one character further, never
     // before 1 nor beyond length + 1. In overwrite mode a caret mark that would shrink to
     // nothing keeps its character and takes the next one too. The caret goes onto the
-    // last character the range covers.
+    // range's outermost character on the side of its end.
     Mark extendMark(Mark m, int step, int length, bool insertMode);
     // Shift+End: the range from its anchor to the end of the text, the caret on the last
     // position.
