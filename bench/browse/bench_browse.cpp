@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
     // One window first, so that what Qt sets up once per program is not counted.
     QTimer::singleShot(0, [&] { events.postEvent(event::Quit, 0, 0, nullptr); });
-    EditBrowX(context, path);
+    EditBrowX(context, areas.newArea(), path);
 
     double openMs = 0, addedMb = 0;
     int firstShown = 0, lastShown = 0;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         events.postEvent(event::Quit, 0, 0, nullptr);
     });
     clock.start();
-    EditBrowX(context, path);
+    EditBrowX(context, areas.newArea(), path);
 
     std::printf("send log of %d records; opened on record %d, Ctrl+PgDn reached record %d\n", kRecords, firstShown,
                 lastShown);

@@ -17,9 +17,12 @@ void endInOrder(Shared& shared, EventQueue& events) {
 }  // namespace
 
 void showSendLog(Shared& shared, BrowserContext& context, const MessageBox& message) {
-    const Result<void> shown = EditBrowX(context, sendLogFile(shared.cDatver));
+    const QString file = sendLogFile(shared.cDatver);
+    // The program's fixed work areas (1, 9 and 28) lie at or below the send log's: the
+    // browser takes one above them, so a send run running meanwhile never closes it.
+    const Result<void> shown = EditBrowX(context, kSendLogArea + 1, file);
     if (!shown) {
-        if (message) message(shown.cause());
+        if (message) message(cannotOpenMessage(file));
         endInOrder(shared, context.events);
         return;
     }

@@ -1,12 +1,21 @@
-// Helpers of the browser's window tests: driving input through the application event
-// queue as the window's loop does, and waiting (bounded) for the focus.
+// Helpers of the browser's tests: driving input through the application event queue as
+// the window's loop does, waiting (bounded) for the focus, and marks printed readably.
 #pragma once
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QWidget>
 
+#include <ostream>
+
+#include "browse/template_editor.h"
 #include "widgets/event_queue.h"
+
+namespace sendwerk {
+
+inline void PrintTo(const Mark& m, std::ostream* os) { *os << "{" << m.a << ", " << m.b << "}"; }
+
+}  // namespace sendwerk
 
 namespace sendwerk::testing {
 

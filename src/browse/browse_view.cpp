@@ -21,7 +21,7 @@ constexpr int kAppendLookMs = 1000;
 }  // namespace
 
 BrowseView::BrowseView(BrowsedTable& table, EventQueue& events, EntrySettings& entry, QWidget* parent)
-    : QTableView(parent), table_(table), events_(events), entry_(entry) {
+    : TabAsKey(parent), table_(table), events_(events), entry_(entry) {
     applyPresentation(
         *this, {{presentation::TextColour, colour::Blue}, {presentation::Background, colour::EntryFieldBackground}});
     model_ = new RecordModel(table, this);
@@ -165,15 +165,6 @@ void BrowseView::currentChanged(const QModelIndex& current, const QModelIndex& p
         table_.goTo(previous.row() + 1);
         if (EditColumn* left = getColumn(previous.column())) left->hiliteRow(previous.row(), false);
     }
-}
-
-bool BrowseView::event(QEvent* e) {
-    // Tab and Shift+Tab are keys of the grid here, not moves of the focus.
-    if (isTabPress(*e)) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
-    return QTableView::event(e);
 }
 
 void BrowseView::keyPressEvent(QKeyEvent* e) {

@@ -19,6 +19,8 @@
 
 #include <vector>
 
+#include "browse/tab_as_key.h"
+
 namespace sendwerk {
 
 class BrowsedTable;
@@ -27,7 +29,7 @@ class EventQueue;
 class RecordModel;
 struct EntrySettings;
 
-class BrowseView final : public QTableView {
+class BrowseView final : public TabAsKey<QTableView> {
 public:
     BrowseView(BrowsedTable& table, EventQueue& events, EntrySettings& entry, QWidget* parent);
     ~BrowseView() override;
@@ -71,7 +73,6 @@ public:
     void followAppends();
 
 protected:
-    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -23,7 +23,6 @@
 #include "browse/edit_column.h"
 #include "browse/entry_settings.h"
 #include "dbf/work_areas.h"
-#include "queue/send_log.h"
 #include "support/take.h"
 #include "widgets/key_codes.h"
 
@@ -34,6 +33,10 @@ using dbf::ShareMode;
 using dbf::Table;
 
 constexpr int kGridArea = 50;
+constexpr int kWindowArea = 29;  // the lowest area the window is given
+// The send log's six character fields, as the browser finds them in the office.
+const QList<dbf::FieldDef> kLogFields{{"AUFTRNR", 'C', 6, 0}, {"ART", 'C', 1, 0},       {"DATUM", 'C', 10, 0},
+                                      {"ZEIT", 'C', 8, 0},    {"FORMULAR", 'C', 50, 0}, {"ADRESSE", 'C', 50, 0}};
 const QString kPeer = QStringLiteral(SENDWERK_BROWSE_TESTDATA "/record_peer.py");
 
 class BrowserTest : public ::testing::Test {
@@ -48,7 +51,7 @@ protected:
     QString file() const { return dir.path() + "/LOG_SENDWERK.DBF"; }
 
     // A send log of `records` records: AUFTRNR 1, 2, ..., ADRESSE "a1@x", "a2@x", ...
-    void makeLog(int records, const QList<dbf::FieldDef>& fields = sendLogFields()) {
+    void makeLog(int records, const QList<dbf::FieldDef>& fields = kLogFields) {
         Table::create(file(), fields);
         std::unique_ptr<Table> table;
         ASSERT_TRUE(testing::take(table, Table::open(file(), ShareMode::Exclusive)));
@@ -419,7 +422,7 @@ protected:
             ADD_FAILURE() << "no window";
             queue.postEvent(event::Quit, 0, 0, nullptr);
         });
-        return EditBrowX(context, file());
+        return EditBrowX(context, kWindowArea, file());
     }
     void post(int code) { queue.postEvent(event::Keyboard, code, 0, nullptr); }
 
@@ -439,9 +442,28 @@ TEST_F(BrowserWindowTest, OpensNearTheEndOfTheTableCentredOnTheDesktop) {
         EXPECT_EQ(geometry.size(), QSize(600, 400));
         const QSize desktop = QGuiApplication::primaryScreen()->geometry().size();
         EXPECT_EQ(geometry.topLeft(), QPoint((desktop.width() - 600) / 2, (desktop.height() - 400) / 2));
-        EXPECT_FALSE(areas.isOpen(kSendLogArea + 1)) << "the table is closed with the window";
+        EXPECT_FALSE(areas.isOpen(kWindowArea)) << "the table is closed with the window";
         QFile::remove(file());
     }
+}
+
+TEST_F(BrowserWindowTest, TakesTheFirstFreeAreaFromTheOneGivenAndLeavesTheTableOpenThereAlone) {
+    makeLog(1);
+    const QString other = dir.path() + "/ANDERE.DBF";
+    ASSERT_TRUE(Table::create(other, {{"NAME", 'C', 5, 0}}).ok());
+    {
+        dbf::ScopedSelection selection(areas, kWindowArea);
+        ASSERT_TRUE(areas.use(other, ShareMode::Shared).ok());
+    }
+    int windowArea = 0;
+    ASSERT_TRUE(run([&](QDialog&, BrowseView&) {
+                    for (int area = kWindowArea; area <= kWindowArea + 2; ++area)
+                        if (areas.alias(area) == "LOG") windowArea = area;
+                    post(key::Escape);
+                }).ok());
+    EXPECT_EQ(windowArea, kWindowArea + 1);
+    EXPECT_FALSE(areas.isOpen(kWindowArea + 1)) << "the window's table is closed with it";
+    EXPECT_EQ(areas.alias(kWindowArea), "ANDERE") << "the table that was there stays open";
 }
 
 TEST_F(BrowserWindowTest, EnterStoresATypedValueEscClosesWithoutStoringTheRest) {
@@ -476,15 +498,37 @@ TEST_F(BrowserWindowTest, AltF4InACellAndTheCloseBoxCloseTheWindowWithoutStoring
     for (const auto& closer : closers) {
         ASSERT_TRUE(run(closer).ok());
         EXPECT_EQ(stored(1, "AUFTRNR"), "1");
-        EXPECT_FALSE(areas.isOpen(kSendLogArea + 1));
+        EXPECT_FALSE(areas.isOpen(kWindowArea));
     }
 }
 
-TEST_F(BrowserWindowTest, ATableThatCannotBeOpenedIsNamedInTheMessage) {
+TEST_F(BrowserWindowTest, ATableThatCannotBeOpenedIsRefusedWithTheEnginesCause) {
+    makeLog(1);
+    std::unique_ptr<Table> holder;
+    ASSERT_TRUE(testing::take(holder, Table::open(file(), ShareMode::Exclusive)));
+    const QString notATable = dir.path() + "/KEIN.DBF";
+    {
+        QFile garbage(notATable);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("no table at all");
+    }
+    const struct {
+        QString name;
+        QString cause;
+    } cases[] = {
+        {dir.path() + "/FEHLT.DBF", QString::fromUtf8("kann nicht geöffnet werden")},
+        {file(), QString::fromUtf8("die Tabelle wird von einem anderen Programm benutzt")},
+        {notATable, ""},  // in the engine's own words; the file is named
+    };
     BrowserContext context{queue, areas, settings, {}, false};
-    const Result<void> result = EditBrowX(context, dir.path() + "/FEHLT.DBF");
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.cause(), QString::fromUtf8("Datei kann nicht geöffnet werden\n\n") + dir.path() + "/FEHLT.DBF");
+    for (const auto& c : cases) {
+        const Result<void> result = EditBrowX(context, kWindowArea, c.name);
+        ASSERT_FALSE(result.ok()) << c.name.toStdString();
+        EXPECT_TRUE(result.cause().contains(c.name)) << result.cause().toStdString();
+        EXPECT_TRUE(result.cause().contains(c.cause)) << result.cause().toStdString();
+    }
+    EXPECT_EQ(cannotOpenMessage(dir.path() + "/FEHLT.DBF"),
+              QString::fromUtf8("Datei kann nicht geöffnet werden\n\n") + dir.path() + "/FEHLT.DBF");
 }
 
 }  // namespace

@@ -4,21 +4,27 @@
 // edited value (`value`) beside the value last loaded or committed (`original`), and
 // reads and writes the value only through its data link.
 //
-// The marked range is {anchor, end}, 1-based, end exclusive (the anchor may lie right of
-// the end). The caret is shown as a mark: empty in insert mode, one character wide in
-// overwrite mode, so the character the next key replaces is highlighted.
+// The marked range is the native control's selection as a Mark (browse/template_editor.h),
+// whose arithmetic the template editor does. The caret is shown as a mark: empty in
+// insert mode, one character wide in overwrite mode, so the character the next key
+// replaces is highlighted.
 //
 // Keys come in through keyboard() (the native key events are turned into key codes,
-// widgets/key_codes.h); those the field does not take go to its controller, and from
-// there, when declined, to the native control. The owner sets dataLink and controller
-// before create(). GUI thread only.
+// widgets/key_codes.h; Tab and Shift+Tab too, TabAsKey); those the field does not take
+// go to its controller, and from there, when declined, to the native control. The
+// owner sets dataLink and controller before create(). GUI thread only.
+//
+// The code: the value, focus and mouse in entry_field.cpp, the keys in
+// entry_field_keys.cpp, the context menu in entry_field_menu.cpp.
 #pragma once
 
 #include <QLineEdit>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "browse/tab_as_key.h"
 #include "browse/template_editor.h"
 #include "dbf/table.h"
 
@@ -45,13 +51,7 @@ public:
     virtual bool keyboard(int nKey) = 0;  // true when the key was used
 };
 
-struct Mark {
-    int a = 1;  // anchor
-    int b = 1;  // end, exclusive
-    bool operator==(const Mark&) const = default;
-};
-
-class EntryField final : public QLineEdit {
+class EntryField final : public TabAsKey<QLineEdit> {
 public:
     using Validation = std::function<bool(EntryField&)>;
 
@@ -102,7 +102,6 @@ public:
     int backgroundColour() const { return background_; }
 
 protected:
-    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -111,12 +110,27 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // What a key leaves to the end of its stroke.
+    struct KeyEffect {
+        bool setCaretMark = true;  // show the caret mark at the editor's caret
+        bool handled = true;       // false: the key goes on to the native control
+    };
+    // The groups of keys (browse/entry_field_keys.cpp): each takes only its own keys
+    // and answers nothing for the others. `m` is the mark as the key found it.
+    using KeyGroup = std::optional<KeyEffect> (EntryField::*)(int nKey, Mark m);
+    std::optional<KeyEffect> undoKey(int nKey, Mark m);
+    std::optional<KeyEffect> markingKey(int nKey, Mark m);
+    std::optional<KeyEffect> caretKey(int nKey, Mark m);
+    std::optional<KeyEffect> copyKey(int nKey, Mark m);
+    std::optional<KeyEffect> cutOrPasteKey(int nKey, Mark m);
+    std::optional<KeyEffect> deletingKey(int nKey, Mark m);
+    std::optional<KeyEffect> characterKey(int nKey, Mark m);
+
     QString shownText() const;
     void showColoursOf(const QString& text);
     void setCaretMark(int position);
     bool nativeKey(int code);
     void synchronise(bool takeEmptyBuffer);
-    void enterCharacter(int code, Mark m);
     void LbUp(QMouseEvent* e);
     void RbUp(QPoint position);
 

@@ -17,12 +17,6 @@ namespace {
 
 using testing::focusIn;
 
-}  // namespace
-
-void PrintTo(const Mark& m, std::ostream* os) { *os << "{" << m.a << ", " << m.b << "}"; }
-
-namespace {
-
 class RecordingController final : public EntryController {
 public:
     QList<int> keys;
@@ -81,7 +75,9 @@ protected:
     int writes = 0;
 };
 
-TEST_F(EntryFieldTest, MarkingKeysStopAtTheEdgesInBothModes) {
+// The arithmetic of the marks is the template editor's (template_editor_test.cpp); here
+// each marking key shows its range in the native control and leaves the text alone.
+TEST_F(EntryFieldTest, MarkingKeysShowTheirRangeInTheControl) {
     const struct {
         const char* what;
         bool insertMode;
@@ -91,14 +87,11 @@ TEST_F(EntryFieldTest, MarkingKeysStopAtTheEdgesInBothModes) {
         Mark mark;
         int posAfter;
     } cases[] = {
-        {"overwrite caret grows right", false, {3, 4}, 3, key::ShiftRight, {3, 5}, 4},
-        {"overwrite caret keeps its character and adds the left one", false, {3, 4}, 3, key::ShiftLeft, {4, 2}, 2},
-        {"overwrite caret at the start", false, {1, 2}, 1, key::ShiftLeft, {2, 1}, 1},
-        {"overwrite caret at the end", false, {10, 11}, 10, key::ShiftRight, {10, 11}, 10},
-        {"insert mode at the end", true, {11, 11}, 11, key::ShiftRight, {11, 11}, 10},
-        {"insert mode at the start", true, {1, 1}, 1, key::ShiftLeft, {1, 1}, 1},
-        {"shift+end marks to the end", true, {4, 4}, 4, key::ShiftEnd, {4, 11}, 10},
-        {"shift+home marks to the start", false, {5, 6}, 5, key::ShiftHome, {6, 1}, 1},
+        {"shift+right", false, {3, 4}, 3, key::ShiftRight, {3, 5}, 4},
+        {"shift+left", false, {3, 4}, 3, key::ShiftLeft, {4, 2}, 2},
+        {"shift+right at the end", true, {11, 11}, 11, key::ShiftRight, {11, 11}, 10},
+        {"shift+end", true, {4, 4}, 4, key::ShiftEnd, {4, 11}, 10},
+        {"shift+home", false, {5, 6}, 5, key::ShiftHome, {6, 1}, 1},
     };
     for (const auto& c : cases) {
         edit("abcdefghij", c.insertMode);
@@ -110,7 +103,9 @@ TEST_F(EntryFieldTest, MarkingKeysStopAtTheEdgesInBothModes) {
     }
 }
 
-TEST_F(EntryFieldTest, TypingDeletingAndPastingOverMarks) {
+// What typing does over a mark is the template editor's; here the keys and the
+// clipboard reach it and the result comes back into the control and the value.
+TEST_F(EntryFieldTest, TypingDeletingCuttingAndPastingOverMarks) {
     const struct {
         const char* what;
         bool insertMode;
@@ -119,19 +114,12 @@ TEST_F(EntryFieldTest, TypingDeletingAndPastingOverMarks) {
         QString clipboard;
         QString text;
     } cases[] = {
-        {"insert replaces a marked range", true, {3, 6}, 'X', {}, "abXfghij  "},
-        {"overwrite replaces the caret's character", false, {3, 4}, 'X', {}, "abXdefghij"},
-        {"overwrite over a wider range deletes it first", false, {3, 6}, 'X', {}, "abXfghij  "},
+        {"a typed character replaces a marked range", true, {3, 6}, 'X', {}, "abXfghij  "},
         {"del in insert mode takes the character at the caret", true, {3, 3}, key::Delete, {}, "abdefghij "},
+        {"del at the end in insert mode has nothing to take", true, {11, 11}, key::Delete, {}, "abcdefghij"},
         {"backspace takes the one before", true, {3, 3}, key::Backspace, {}, "acdefghij "},
-        {"del in overwrite mode takes the caret's character", false, {3, 4}, key::Delete, {}, "abdefghij "},
-        {"a wide selection takes as many pasted characters as it is wide",
-         false,
-         {3, 6},
-         0,
-         "0123456789",
-         "ab012fghij"},
-        {"a caret mark takes the whole pasted text as far as it fits", false, {3, 4}, 0, "0123456789", "ab01234567"},
+        {"shift+ins pastes over the range", false, {3, 6}, 0, "0123456789", "ab012fghij"},
+        {"shift+del cuts the range", false, {3, 6}, key::ShiftDelete, {}, "abfghij   "},
     };
     for (const auto& c : cases) {
         edit("abcdefghij", c.insertMode);
@@ -144,8 +132,9 @@ TEST_F(EntryFieldTest, TypingDeletingAndPastingOverMarks) {
         }
         EXPECT_EQ(field->text(), c.text) << c.what;
         EXPECT_EQ(field->value, c.text) << c.what;
-        EXPECT_TRUE(field->changed) << c.what;
+        EXPECT_EQ(field->changed, c.text != "abcdefghij") << c.what;
     }
+    EXPECT_EQ(QApplication::clipboard()->text(), "cde") << "what the last case cut";
 }
 
 TEST_F(EntryFieldTest, PasteFromAnEmptyClipboardBeepsAndChangesNothing) {

@@ -13,7 +13,6 @@
 #include "browse/edit_column.h"
 #include "browse/entry_settings.h"
 #include "dbf/work_areas.h"
-#include "queue/send_log.h"
 #include "widgets/event_queue.h"
 #include "widgets/geometry.h"
 #include "widgets/key_codes.h"
@@ -43,29 +42,32 @@ private:
     EventQueue& events_;
 };
 
-// The program's fixed work areas (1, 9 and 28) lie at or below the send log's: the
-// window takes one above them, so a send run running meanwhile never closes it.
-int areaOfItsOwn(const dbf::WorkAreas& areas) {
-    int area = kSendLogArea + 1;
+int firstFreeArea(const dbf::WorkAreas& areas, int lowestArea) {
+    int area = lowestArea;
     while (areas.isOpen(area)) ++area;
     return area;
 }
 
-bool openForBrowsing(dbf::WorkAreas& areas, int area, const QString& name) {
+// Fails with the cause of the last attempt.
+Result<void> openForBrowsing(dbf::WorkAreas& areas, int area, const QString& name) {
     dbf::ScopedSelection selection(areas, area);
+    QString cause;
     // A second attempt catches a table that another workstation held for a moment.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            if (areas.use(name, dbf::ShareMode::Shared, QStringLiteral("LOG"))) {
+            const Result<> opened = areas.use(name, dbf::ShareMode::Shared, QStringLiteral("LOG"));
+            if (opened) {
                 dbf::Table& table = areas.current();
                 table.goTo(std::max(1, table.recCount() - 15));
-                return true;
+                return {};
             }
-        } catch (const std::exception&) {
+            cause = opened.cause();
+        } catch (const std::exception& error) {
             // A table that cannot be read counts as not opened.
+            cause = QString::fromUtf8(error.what());
         }
     }
-    return false;
+    return Failure{cause};
 }
 
 void runWindowLoop(BrowserContext& context) {
@@ -131,10 +133,11 @@ void addFieldColumns(BrowseView& browse, BrowsedTable& table, bool readOnly) {
     }
 }
 
-Result<void> EditBrowX(BrowserContext& context, const QString& name, const QString& title) {
-    const int area = areaOfItsOwn(context.areas);
-    if (!openForBrowsing(context.areas, area, name))
-        return Failure{QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name};
+QString cannotOpenMessage(const QString& name) { return QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name; }
+
+Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& name, const QString& title) {
+    const int area = firstFreeArea(context.areas, lowestArea);
+    if (const Result<void> opened = openForBrowsing(context.areas, area, name); !opened) return opened;
     AreaCloser closer(context.areas, area);
     BrowsedTable table(context.areas, area, context.readOnly, [&context] { context.entry.beep(); });
     const int start = table.recNo();

@@ -1,11 +1,11 @@
 // The table browser window: a table opened a second time, shared, in a work area of its
-// own, shown in a grid where the operator reads and corrects any cell in place (one
-// column per field, memo and other types the grid cannot edit left out). The window runs
-// its own event loop until the first quit event (Esc anywhere, Alt+F4 in a cell, the
-// window's close box, or any other part of the program); every other event is handed on
-// to its window part, so the main window stays usable, send runs included. An edit not
-// yet written when the window closes is dropped. The table is closed when the window is.
-// GUI thread only.
+// own (the first free one from the area the caller gives), shown in a grid where the
+// operator reads and corrects any cell in place (one column per field, memo and other
+// types the grid cannot edit left out). The window runs its own event loop until the
+// first quit event (Esc anywhere, Alt+F4 in a cell, the window's close box, or any other
+// part of the program); every other event is handed on to its window part, so the main
+// window stays usable, send runs included. An edit not yet written when the window
+// closes is dropped. The table is closed when the window is. GUI thread only.
 #pragma once
 
 #include <QPoint>
@@ -41,9 +41,16 @@ struct BrowserContext {
 
 inline const QString kLogBrowserTitle = QStringLiteral("Das Logbuch für Sendwerk");
 
-// Opens the table `name` (a DOS path), shows it and returns when the window is closed.
-// Fails, with the German message the operator is shown, when the table cannot be opened.
-Result<void> EditBrowX(BrowserContext& context, const QString& name, const QString& title = kLogBrowserTitle);
+// Opens the table `name` (a DOS path) in the first free work area from `lowestArea` up,
+// so that a table open there meanwhile is never closed, shows it and returns when the
+// window is closed. Fails when the table cannot be opened, with the cause the table
+// engine gave (it names the file: in use by another program, missing, not a table); the
+// operator is shown cannotOpenMessage(name).
+Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& name,
+                       const QString& title = kLogBrowserTitle);
+
+// What the operator is told when the table `name` cannot be opened.
+QString cannotOpenMessage(const QString& name);
 
 // {(ref width − width) / 2, (ref height − height) / 2}, whole pixels.
 QPoint CenterPos(QSize aSize, QSize aRefSize);

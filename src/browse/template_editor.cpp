@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include "dbf/field_text.h"
 
 namespace sendwerk {
@@ -230,6 +232,90 @@ void TemplateEditor::DelEnd() {
     if (buffer.size() != width_) return;
     for (int p = pos; p <= width_; ++p)
         if (editableAt(p)) buffer[p - 1] = QLatin1Char(' ');
+}
+
+void TemplateEditor::lastTyped() {
+    if (form_.type == 'N') ToDecPos();
+    End();
+}
+
+void TemplateEditor::behindWhenOut() {
+    if (typeOut && form_.type != 'L') pos += 1;
+}
+
+Mark TemplateEditor::extendMark(Mark m, int step, int length, bool insertMode) {
+    const auto further = [&](int end) { return step > 0 ? std::min(end + step, length + 1) : std::max(end + step, 1); };
+    m.b = further(m.b);
+    if (!insertMode && m.a == m.b) {
+        m.a -= step;
+        m.b = further(m.b);
+    }
+    pos = std::max(1, m.b < m.a ? m.b : m.b - 1);
+    return m;
+}
+
+Mark TemplateEditor::markToEnd(Mark m, int length) {
+    lastTyped();
+    pos = length;
+    return {m.a, length + 1};
+}
+
+Mark TemplateEditor::markToCaret(Mark m) const { return {m.b - m.a == 1 ? m.b : m.a, pos}; }
+
+void TemplateEditor::leftFrom(Mark m) {
+    if (m.b > m.a) pos = std::min(pos, m.a);
+    Left();
+}
+
+void TemplateEditor::rightFrom(Mark m) {
+    if (m.a > m.b) pos = std::max(pos, m.a - 1);
+    Right();
+    behindWhenOut();
+}
+
+void TemplateEditor::toEnd(bool insertMode) {
+    lastTyped();
+    if (insertMode) pos += 1;
+}
+
+bool TemplateEditor::deleteMarked(Mark m) {
+    const int n = m.width();
+    if (n == 0) return false;
+    if (n == 1) {
+        Delete();
+    } else {
+        pos = std::max(m.a, m.b);
+        for (int i = 0; i < n; ++i) BackSpace();
+    }
+    return true;
+}
+
+void TemplateEditor::typeOver(Mark m, QChar c, bool insertMode) {
+    if (form_.type == 'N' && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
+        CondClear();
+        ToDecPos();
+        return;
+    }
+    // A caret mark in overwrite mode is one character wide and is typed over, not cut.
+    const bool replacesRange = m.width() > (insertMode ? 0 : 1);
+    if (replacesRange) deleteMarked(m);
+    if (insertMode || replacesRange)
+        Insert(c);
+    else
+        Overstrike(c);
+    behindWhenOut();
+}
+
+void TemplateEditor::pasteOver(Mark m, const QString& text, bool insertMode, int length) {
+    deleteMarked(m);
+    pos = std::min(m.a, m.b);
+    const int width = m.width();
+    const int count = width <= 1 ? int(text.size()) : std::min<int>(int(text.size()), width);
+    for (int i = 0; i < count; ++i) {
+        Insert(text[i]);
+        if (typeOut) break;  // what does not fit is left out, never typed over the end
+    }
+    if (insertMode && std::max(m.a, m.b) + count > length) pos = length + 1;
 }
 
 bool TemplateEditor::badDate() const {

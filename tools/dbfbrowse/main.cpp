@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
         dbf::WorkAreas areas{PathResolver()};
         BrowserContext context{events, areas, entry, {}, readOnly};
         const QString file = QFileInfo(arguments[0]).absoluteFilePath();
-        const Result<void> shown = EditBrowX(context, file, QFileInfo(file).fileName());
+        const Result<void> shown = EditBrowX(context, areas.newArea(), file, QFileInfo(file).fileName());
         if (!shown) {
-            say(QString(shown.cause()).replace(QLatin1String("\n\n"), QLatin1String(": ")));
+            say(cannotOpenMessage(file).replace(QLatin1String("\n\n"), QLatin1String(": ")));
             return 1;
         }
         return 0;
