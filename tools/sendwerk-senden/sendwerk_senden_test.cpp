@@ -119,13 +119,13 @@ public:
     }
 
     // The built program in a process of its own, on the real clock.
-    Finished runProgram(const QStringList& arguments = {}) {
+    Finished runProgram() {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SENDWERK_CONFIG"), office.native(QStringLiteral("sendwerk.conf")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(office.root());
-        process.start(testing::binaryDir() + QStringLiteral("/tools/sendwerk-senden/sendwerk-senden"), arguments);
+        process.start(testing::binaryDir() + QStringLiteral("/tools/sendwerk-senden/sendwerk-senden"), {});
         EXPECT_TRUE(process.waitForFinished(120000)) << process.errorString().toStdString();
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
