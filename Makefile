@@ -43,9 +43,11 @@ bench: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The house style (.clang-format); CI refuses unformatted files.
+# The house style (.clang-format), made with Debian 12's clang-format 14; CI refuses
+# unformatted files.
+export CLANG_FORMAT ?= clang-format-14
 format: deps
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files -z '*.cpp' '*.h' | xargs -0 $(CLANG_FORMAT) -i
 
 check-format: deps
 	scripts/check-format

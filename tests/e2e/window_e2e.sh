@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the operator window under a real X server (run it through
-# xvfb-run): a temporary demo office with five orders (accepted, a list of two
-# recipients, quarantine, a recipient without "@", a server refusal), the loopback
-# SMTP server, `sendwerk` started on it. The test clicks SENDEN, waits (bounded) for the
+# xvfb-run): a temporary demo office with four orders (accepted, a list of two
+# recipients of which one is sent and one quarantined, a recipient without "@", a
+# server refusal), the loopback SMTP server, `sendwerk` started on it. The test clicks SENDEN, waits (bounded) for the
 # archive files, the failure and quarantine files, the send log records and the mails,
 # with the send log open in the browser (Alt+L) since before SENDEN, corrects a cell in
 # it and closes it with Esc, then presses Esc and checks the orderly end: exit status 0,
@@ -76,8 +76,10 @@ SENDWERK_DEMO_EDITOR=true "$source_dir/scripts/make-demo-office" "$build" "$work
 
 cmail="$work/c/ZUMA/CMail"
 outbox="$cmail/Ausgang"
-keep=(Sterbefall_100001_2024-07-15.ausg Vorsorge_100002_2024-07-15.ausg Sterbefall_100003_2024-07-15.ausg
-      Sterbefall_100006_2024-07-15.ausg Sterbefall_100007_2024-07-15.ausg)
+# The run takes the office's own pauses, about ten seconds for each mailed recipient and
+# a few for each order: four orders show every outcome; each one more costs that time.
+keep=(Sterbefall_100001_2024-07-15.ausg Vorsorge_100008_2024-07-15.ausg Sterbefall_100006_2024-07-15.ausg
+      Sterbefall_100007_2024-07-15.ausg)
 for order in "$outbox"/*.ausg; do
   name="$(basename "$order")"
   [[ " ${keep[*]} " == *" $name "* ]] || rm "$order"
@@ -116,14 +118,14 @@ wait_for 240 "the archive of order 100001" test -s "$archive/Sterbefall_100001_2
 for file in Sterbefall_100001_2024-07-15.ausg Sterbefall_100001_2024-07-15.pdf; do
   wait_for 30 "archive file $file" test -s "$archive/$file"
 done
-wait_for 240 "the list order's archive copies" test -s "$cmail/gesendet/100002/Vorsorge/Vorsorge_100002_2024-07-15-2.result"
+wait_for 240 "the list order's archive copy" test -s "$cmail/gesendet/100008/Vorsorge/Vorsorge_100008_2024-07-15-1.result"
 wait_for 240 "the refused order in the failure folder" test -s "$outbox/failure/Sterbefall_100007_2024-07-15.result"
-[ -s "$outbox/quarantine/Sterbefall_100003_2024-07-15.ausg" ] || fail "order 100003 not quarantined"
+[ -s "$outbox/quarantine/Vorsorge_100008_2024-07-15-2.ausg" ] || fail "the second recipient of order 100008 not quarantined"
 
 # The send log as tab-separated lines: RECNO DELETED AUFTRNR ART DATUM ZEIT FORMULAR ADRESSE.
 log_records() { "$dbftool" dump "$cmail/LOG_SENDWERK.DBF" | tail -n +2; }
-five_records() { [ "$(log_records | wc -l)" -ge 5 ]; }
-wait_for 60 "five send log records" five_records
+all_records() { [ "$(log_records | wc -l)" -ge 4 ]; }
+wait_for 60 "four send log records" all_records
 # The error report mail ends the run.
 report_mail() { grep -l "F E H L E R - Meldung von Sendwerk" "$work/mails/"*.eml; }
 wait_for 120 "the error report mail" report_mail
@@ -153,10 +155,9 @@ program_ended 60 "Esc"
 # --- what the run left behind
 log_records >"$work/log.txt"
 records="$(wc -l <"$work/log.txt")"
-[ "$records" -eq 5 ] || { cat "$work/log.txt" >&2; fail "expected 5 send log records, found $records"; }
-for expected in "100001 M anna.berger@kunde-demo.example" "100002 M bernd.koch@kunde-demo.example" \
-                "100002 M carla.neumann@kunde-demo.example" "100003 Q unbekannt@fremd-demo.example" \
-                "100007 F abgelehnt@kunde-demo.example"; do
+[ "$records" -eq 4 ] || { cat "$work/log.txt" >&2; fail "expected 4 send log records, found $records"; }
+for expected in "100001 M anna.berger@kunde-demo.example" "100008 M frieda.wolf@kunde-demo.example" \
+                "100008 Q spam@fremd-demo.example" "100007 F abgelehnt@kunde-demo.example"; do
   read -r number outcome address <<<"$expected"
   awk -F'\t' -v n="$number" -v o="$outcome" -v a="$address" '$3 == n && $4 == o && $8 == a {found = 1} END {exit !found}' \
     "$work/log.txt" || { cat "$work/log.txt" >&2; fail "send log lacks $expected"; }
@@ -164,10 +165,10 @@ done
 [ -f "$outbox/Sterbefall_100006_2024-07-15.ausg" ] || fail "the order without @ left the outbox"
 
 mails="$(grep -l '"rcpt_tos"' "$work/mails/"*.json | xargs cat)"
-for address in anna.berger bernd.koch carla.neumann; do
+for address in anna.berger frieda.wolf; do
   grep -q "$address@kunde-demo.example" <<<"$mails" || fail "no mail to $address"
 done
-grep -q "unbekannt@fremd-demo.example" <<<"$mails" && fail "the quarantined recipient got a mail"
+grep -q "spam@fremd-demo.example" <<<"$mails" && fail "the quarantined recipient got a mail"
 
 [ -s "$work/panes.txt" ] || fail "no pane dump"
 pane() { awk -v name="== $1" '$0 == name {on = 1; next} /^== / {on = 0} on' "$work/panes.txt"; }
@@ -179,7 +180,7 @@ pane_has oMle1 "Dateien im Failure-Ordner."
 pane_has oMle1 "Dateien im Quarantine-Ordner."
 pane_has oMle1 "Sterbefall_100006_2024-07-15.ausg - @Fehler!"
 pane_has oMle2 "Sterbefall_100007_2024-07-15.ausg"
-pane_has oMle3 "Sterbefall_100003_2024-07-15.ausg"
+pane_has oMle3 "Vorsorge_100008_2024-07-15.ausg"
 [ -z "$(pane oMle20 | tr -d '[:space:]')" ] || fail "the pending pane is not empty"
 
 # --- the whitelist edit mode: Ctrl held while the start-up window closes
@@ -207,5 +208,5 @@ box="$(xdotool search --onlyvisible --name '^TAVO-Mail$' | head -1)"
 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
 xdotool key Return
 program_ended 60 "the closing message"
-[ "$(log_records | wc -l)" -eq 5 ] || fail "the configuration mode touched the send log"
+[ "$(log_records | wc -l)" -eq 4 ] || fail "the configuration mode touched the send log"
 echo "window_e2e: PASS"

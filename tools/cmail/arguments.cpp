@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "time_budget.h"
+
 #include "platform/code_page.h"
 
 namespace sendwerk::cmail {
@@ -18,6 +20,19 @@ QString parseDsnLetters(const QString& letters, DsnRequest& into) {
         default: return QStringLiteral("Unbekannter DSN-Buchstabe \"%1\" in -dsn: (erlaubt: S, F, D)").arg(c);
         }
     }
+    return {};
+}
+
+// Only shorter than the whole budget: the dispatcher relies on the result in time.
+QString parseBudget(const QString& text, std::optional<std::chrono::seconds>& into) {
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    const auto longest = std::chrono::duration_cast<std::chrono::seconds>(TimeBudget::whole);
+    if (!ok || seconds < 1 || seconds > longest.count())
+        return QStringLiteral("-budget: braucht ganze Sekunden von 1 bis %1, nicht \"%2\"")
+            .arg(longest.count())
+            .arg(text);
+    into = std::chrono::seconds(seconds);
     return {};
 }
 
@@ -111,6 +126,9 @@ ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
             r.attachment = value.trimmed();
         } else if (name == u"-dsn") {
             const QString error = parseDsnLetters(value.trimmed(), r.dsn);
+            if (!error.isEmpty()) parsed.errors << error;
+        } else if (name == u"-budget") {
+            const QString error = parseBudget(value.trimmed(), r.budget);
             if (!error.isEmpty()) parsed.errors << error;
         } else if (name == u"-results") {
             r.results = value.trimmed();

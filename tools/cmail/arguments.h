@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace sendwerk::cmail {
@@ -49,6 +51,9 @@ struct MailRequest {
     DsnRequest dsn;
     bool mdn = false;
     QString results;  // DOS path of the result file; empty when not given
+    // "-budget:": a time budget shorter than the whole one (whole seconds, 1 to 12), for
+    // tests of a stalling server; none: the whole budget.
+    std::optional<std::chrono::seconds> budget;
 };
 
 struct ParsedArguments {

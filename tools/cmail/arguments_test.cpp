@@ -90,6 +90,31 @@ TEST(ParseArguments, SubjectLineBreaksBecomeBlanks) {
     EXPECT_EQ(parsed.request.subject, "a b c");
 }
 
+// "-budget:" may shorten the time budget for a test, never lengthen it.
+TEST(ParseArguments, ABudgetIsWholeSecondsUpToTheWholeBudget) {
+    const struct Case {
+        const char* piece;
+        int seconds;  // 0: refused
+    } cases[] = {
+        {"-budget:1", 1},  {"-budget:3", 3},   {"-budget: 12", 12}, {"-budget:0", 0},    {"-budget:13", 0},
+        {"-budget:-2", 0}, {"-budget:2.5", 0}, {"-budget:", 0},     {"-budget:zwei", 0},
+    };
+    for (const Case& c : cases) {
+        const ParsedArguments parsed =
+            parseArguments(args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", c.piece, "-results:x"}));
+        EXPECT_EQ(parsed.ok(), c.seconds > 0) << c.piece << ": " << parsed.errors.join("; ").toStdString();
+        if (c.seconds > 0) {
+            EXPECT_EQ(parsed.request.budget, std::chrono::seconds(c.seconds)) << c.piece;
+        } else {
+            EXPECT_FALSE(parsed.request.budget) << c.piece;
+            EXPECT_TRUE(parsed.errors.join("; ").contains("-budget: braucht ganze Sekunden von 1 bis 12")) << c.piece;
+        }
+    }
+    const ParsedArguments without =
+        parseArguments(args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-results:x"}));
+    EXPECT_FALSE(without.request.budget);
+}
+
 TEST(ParseArguments, BadInputIsReportedAndResultsStillKnown) {
     struct Case {
         std::vector<QByteArray> arguments;

@@ -524,12 +524,14 @@ void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
 
 class CmailStall : public CmailProcess, public ::testing::WithParamInterface<StallCase> {};
 
-// These take the network budget (10 s) each: the server never answers.
+// The server never answers. A shortened budget (3 s, of which the network gets 2.5 s)
+// takes the same paths as the whole one without waiting its 10 s.
 TEST_P(CmailStall, StillGetsAResultInTime) {
     const StallCase& c = GetParam();
     MailServer server(serverOptions({c.option}));
-    const Finished run = runCmail(orderPieces(server.port()).list);
+    const Finished run = runCmail(orderPieces(server.port()).set("-budget", "-budget:3").list);
     expectSafeResult(run);
+    EXPECT_LT(run.milliseconds, 10000) << "the whole budget was waited for";
     EXPECT_EQ(run.exitCode, 1);
     const QJsonObject r = result();
     EXPECT_EQ(r["status"].toString(), "failure");

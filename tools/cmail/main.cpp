@@ -37,11 +37,12 @@ enum ExitStatus { accepted = 0, failure = 1, badArguments = 2 };
 constexpr const char* usage =
     "usage: cmail -host:USER:PASSWORD@HOST:PORT -to:ADDRESS -from:ADDRESS -results:RESULTFILE\n"
     "             [-reply-to:ADDRESS] [-subject:TEXT] [-body:TEXT] [-a:ATTACHMENT] [-starttls]\n"
-    "             [-dsn:SFD] [-mdn]\n"
+    "             [-dsn:SFD] [-mdn] [-budget:SECONDS]\n"
     "       cmail --help | --version\n"
     "Sends one mail and writes its result file (JSON, \"status\": \"accepted\" or \"failure\")\n"
-    "within 12 seconds. Arguments are Windows-1252; RESULTFILE and ATTACHMENT are DOS paths\n"
-    "resolved through the drive map of the settings file (see sendwerk.conf(5)).\n"
+    "within 12 seconds, or within -budget:SECONDS (1 to 12) when that is shorter. Arguments\n"
+    "are Windows-1252; RESULTFILE and ATTACHMENT are DOS paths resolved through the drive\n"
+    "map of the settings file (see sendwerk.conf(5)).\n"
     "Exit status: 0 accepted, 1 failure, 2 bad arguments.\n";
 
 void printSummary(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
@@ -84,9 +85,10 @@ int finish(ResultFile& resultFile, SendReport report, const QString& secret, int
 }
 
 int run(const std::vector<QByteArray>& arguments) {
-    const TimeBudget budget(TimeBudget::Clock::now());
+    const TimeBudget::Clock::time_point start = TimeBudget::Clock::now();
     const ParsedArguments parsed = parseArguments(arguments);
     const MailRequest& request = parsed.request;
+    const TimeBudget budget(start, request.budget ? std::chrono::milliseconds(*request.budget) : TimeBudget::whole);
     const QString& secret = request.account.password;
 
     const Result<Settings> loaded = Settings::load();
@@ -111,7 +113,7 @@ int run(const std::vector<QByteArray>& arguments) {
     Progress progress(startingReport(request));
     // From here on a result is written in time, whatever hangs: reading a huge
     // attachment from a slow share counts against the budget too.
-    Watchdog watchdog(budget.start() + TimeBudget::hardLimit, [&] {
+    Watchdog watchdog(budget.hardEnd(), [&] {
         SendReport late = progress.snapshot();
         if (!late.accepted) {
             late.deliveryUncertain = late.step == QLatin1String(step::dataEnd);

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 #include "queue/folders.h"
 #include "queue/testing/queue_office.h"
+#include "support/memory_stream.h"
 
 namespace sendwerk::senden {
 namespace {
 
+using testing::MemoryStream;
 using testing::PlannedAnswer;
 using testing::QueueOffice;
 
@@ -25,24 +25,16 @@ struct Reported {
 };
 
 Reported runWithReport(QueueOffice& o) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* lines = open_memstream(&buffer, &size);
+    MemoryStream lines;
     Reported reported{};
-    {
-        OrderReport report(o.files.list(orderPattern(o.shared.cDatver, Folder::Outbox)), lines);
-        o.context.recipientFiled = [&report](const OrderNames& names, ListPosition position, FilingOutcome outcome,
-                                             const Recipient& r) {
-            report.recipientFiled(names, position, outcome, r);
-        };
-        reported.end = Senden(o.shared, o.context);
-        report.finish();
-        reported.summary = report.summary();
-        reported.status = report.exitStatus(reported.end);
-    }
-    std::fclose(lines);
-    reported.lines = QString::fromUtf8(buffer, qsizetype(size));
-    std::free(buffer);
+    OrderReport report(o.files.list(orderPattern(o.shared.cDatver, Folder::Outbox)), lines.file());
+    o.context.recipientFiled = [&report](const OrderNames& names, ListPosition position, FilingOutcome outcome,
+                                         const Recipient& r) { report.recipientFiled(names, position, outcome, r); };
+    reported.end = Senden(o.shared, o.context);
+    report.finish();
+    reported.summary = report.summary();
+    reported.status = report.exitStatus(reported.end);
+    reported.lines = lines.text();
     return reported;
 }
 

@@ -1,7 +1,9 @@
-// sendwerk-senden as an administrator runs it: the real command, the real clock and a
-// real child process. A data root built from scratch, a client stand-in script that
-// writes the result file (failure for addresses with "abgelehnt"), orders of one
-// recipient each (the office's pauses make each take about eight seconds).
+// sendwerk-senden as an administrator runs it, every case in this process: the whole
+// command (runCommand) on a data root built from scratch, on the virtual clock, with the
+// in-process mail client, so the office's pauses cost nothing. One smoke run starts the
+// built program in real time, with the real cmail and the loopback SMTP server.
+#include "command.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -9,36 +11,31 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <functional>
 
 #include "dbf/table.h"
+#include "mailserver/mail_server_fixture.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "queue/testing/fake_mail_client.h"
+#include "support/memory_stream.h"
 #include "support/temp_office.h"
 
 namespace sendwerk {
 namespace {
 
+using testing::FakeMailClient;
+using testing::MemoryStream;
+using testing::PlannedAnswer;
 using testing::TempOffice;
-
-// Answers like the mail client: the result file at the "-results:" path (a DOS path on
-// drive C:), and the arguments it got, one per line, for the test to read.
-QByteArray clientScript(const QString& root) {
-    return "#!/bin/sh\n"
-           "root='" +
-           root.toUtf8() +
-           "'\n"
-           "status=accepted\n"
-           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$root/client-args.txt\"; done\n"
-           "for a in \"$@\"; do case \"$a\" in -to:*abgelehnt*) status=failure;; esac; done\n"
-           "for a in \"$@\"; do case \"$a\" in -results:*)\n"
-           "  p=${a#-results:}; p=${p#C:}; p=$(printf '%s' \"$p\" | tr '\\\\' '/')\n"
-           "  printf '{\"status\": \"%s\"}' \"$status\" > \"$root$p\";;\n"
-           "esac; done\n";
-}
 
 struct Finished {
     int code = -1;
@@ -46,12 +43,38 @@ struct Finished {
     QString err;
 };
 
+// While it lives, this process stands where the command is started in an office: the
+// office's settings file in SENDWERK_CONFIG, its root as the current folder.
+class StartedIn {
+public:
+    StartedIn(const QString& settingsFile, const QString& folder)
+        : hadConfig_(qEnvironmentVariableIsSet("SENDWERK_CONFIG")),
+          config_(qgetenv("SENDWERK_CONFIG")),
+          folder_(QDir::currentPath()) {
+        qputenv("SENDWERK_CONFIG", QFile::encodeName(settingsFile));
+        QDir::setCurrent(folder);
+    }
+    ~StartedIn() {
+        if (hadConfig_)
+            qputenv("SENDWERK_CONFIG", config_);
+        else
+            qunsetenv("SENDWERK_CONFIG");
+        QDir::setCurrent(folder_);
+    }
+    StartedIn(const StartedIn&) = delete;
+    StartedIn& operator=(const StartedIn&) = delete;
+
+private:
+    bool hadConfig_;
+    QByteArray config_;
+    QString folder_;
+};
+
 // A data root for the command, mapped as drives C: and T: of its own settings file.
 class HeadlessOffice {
 public:
     HeadlessOffice() {
-        office.write(QStringLiteral("sendwerk.conf"), "[drives]\nC=" + office.native(QStringLiteral("c")).toUtf8() +
-                                                          "\nT=" + office.native(QStringLiteral("t")).toUtf8() + "\n");
+        writeSettings({});
         office.write(QStringLiteral("t/ZUMA/mwstdat.dbf"), "server copy");
         office.makeFolder(QStringLiteral("c/ZUMA"));
         const QString settings = office.native(QStringLiteral("c/ZUMA/MWSTDAT"));
@@ -62,12 +85,23 @@ public:
         table.value()->commit();
         for (const char* folder : {"c/BUERO/CMail/Ausgang/failure", "c/BUERO/CMail/Ausgang/quarantine"})
             office.makeFolder(QString::fromLatin1(folder));
-        office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
-                     "127.0.0.1\r\nbuero\r\ngeheim\r\n2525\r\nbuero@example.org\r\nantwort@example.org\r\n");
+        connectTo(2525);
         office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.org,\r\nabgelehnt@example.org,\r\n");
-        office.write(QStringLiteral("c/BUERO/CMail/cmail"), clientScript(office.native(QStringLiteral("c"))));
-        QFile::setPermissions(office.native(QStringLiteral("c/BUERO/CMail/cmail")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The settings file: the drive map and, when given, the CA file the mail client trusts.
+    void writeSettings(const QString& caFile) {
+        QByteArray text = "[drives]\nC=" + office.native(QStringLiteral("c")).toUtf8() +
+                          "\nT=" + office.native(QStringLiteral("t")).toUtf8() + "\n";
+        if (!caFile.isEmpty()) text += "[mail]\ncafile=" + caFile.toUtf8() + "\n";
+        office.write(QStringLiteral("sendwerk.conf"), text);
+    }
+
+    // The connection data: the loopback server on `port`, user "buero", password "geheim".
+    void connectTo(int port) {
+        office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
+                     "127.0.0.1\r\nbuero\r\ngeheim\r\n" + QByteArray::number(port) +
+                         "\r\nbuero@example.org\r\nantwort@example.org\r\n");
     }
 
     void order(const char* name, const QByteArray& content, const char* folder = "Ausgang") {
@@ -75,19 +109,29 @@ public:
                      content);
     }
 
+    // The command in this process, as if started in the office's root.
     Finished run(const QStringList& arguments = {}) {
+        const StartedIn startedIn(office.native(QStringLiteral("sendwerk.conf")), office.root());
+        MemoryStream out;
+        MemoryStream err;
+        const int code = senden::runCommand(arguments, {clock, out.file(), err.file(), &client});
+        return {code, out.text(), err.text()};
+    }
+
+    // The built program in a process of its own, on the real clock.
+    Finished runProgram() {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SENDWERK_CONFIG"), office.native(QStringLiteral("sendwerk.conf")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(office.root());
-        process.start(testing::binaryDir() + QStringLiteral("/tools/sendwerk-senden/sendwerk-senden"), arguments);
+        process.start(testing::binaryDir() + QStringLiteral("/tools/sendwerk-senden/sendwerk-senden"), {});
         EXPECT_TRUE(process.waitForFinished(120000)) << process.errorString().toStdString();
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
-    bool clientWasStarted() const { return office.exists(QStringLiteral("c/client-args.txt")); }
+    bool clientWasStarted() const { return !client.orderMails().isEmpty() || !client.reportMails().isEmpty(); }
 
     // Every file below the root with its content's hash and its modification time.
     QMap<QString, QString> tree() const {
@@ -107,24 +151,61 @@ public:
     }
 
     TempOffice office;
+    VirtualClock clock;
+    // The office's files as the client sees them, for the result files it writes.
+    FileSystem files{PathResolver(
+        {{QChar('C'), office.native(QStringLiteral("c"))}, {QChar('T'), office.native(QStringLiteral("t"))}})};
+    FakeMailClient client{clock, files};
 };
+
+const char* const kSentOrderLines =
+    "Brief_123456_2024-07-15.ausg: gesendet (kunde@example.org)\n"
+    "1 Aufträge: 1 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse\n";
+
+void expectFiledAsSent(const HeadlessOffice& o) {
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/123456/Brief/Brief_123456_2024-07-15.ausg")));
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/123456/Brief/Brief_123456_2024-07-15.result")));
+    EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_123456_2024-07-15.ausg")));
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK.DBF")));
+}
 
 TEST(SendCommand, SendsOneOrderAndFilesIt) {
     HeadlessOffice o;
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
     const Finished run = o.run();
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/123456/Brief/Brief_123456_2024-07-15.ausg")));
-    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/123456/Brief/Brief_123456_2024-07-15.result")));
-    EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_123456_2024-07-15.ausg")));
-    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK.DBF")));
-    const QList<QByteArray> arguments = o.office.read(QStringLiteral("c/client-args.txt")).split('\n');
-    EXPECT_TRUE(arguments.contains("-subject:Ihre Unterlagen"));
-    EXPECT_TRUE(arguments.contains("-to:kunde@example.org"));
-    EXPECT_EQ(run.out, "Einstellungen aus " + o.office.native(QStringLiteral("sendwerk.conf")) +
-                           "\n"
-                           "Brief_123456_2024-07-15.ausg: gesendet (kunde@example.org)\n"
-                           "1 Aufträge: 1 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse\n");
+    expectFiledAsSent(o);
+    ASSERT_EQ(o.client.orderMails().size(), 1);
+    EXPECT_EQ(o.client.orderMails().first().value("-subject:"), "Ihre Unterlagen");
+    EXPECT_EQ(o.client.orderMails().first().value("-to:"), "kunde@example.org");
+    EXPECT_EQ(run.out,
+              "Einstellungen aus " + o.office.native(QStringLiteral("sendwerk.conf")) + "\n" + kSentOrderLines);
+}
+
+// The one run in real time: the built program starts the real cmail, which delivers over
+// STARTTLS to the loopback server; the office's pauses make it take about ten seconds.
+TEST(SendCommand, TheBuiltProgramSendsThroughTheRealMailClient) {
+    QTemporaryDir certificateFolder;
+    const testing::Certificates certificates = testing::makeCertificates(certificateFolder.path());
+    testing::MailServer server(testing::tlsOptions(certificates) +
+                               QStringList{"--user", "buero", "--password", "geheim"});
+    HeadlessOffice o;
+    o.connectTo(server.port());
+    o.writeSettings(certificates.caFile());
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
+
+    const Finished run = o.runProgram();
+
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              "Einstellungen aus " + o.office.native(QStringLiteral("sendwerk.conf")) + "\n" + kSentOrderLines);
+    expectFiledAsSent(o);
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(server.envelope(1)["rcpt_tos"].toArray(), QJsonArray({"kunde@example.org"}));
+    EXPECT_TRUE(server.envelope(1)["tls"].toBool());
+    EXPECT_EQ(server.decoded(1)["headers"].toObject()["Subject"].toString(), "Ihre Unterlagen");
 }
 
 TEST(SendCommand, PanesAndQuietChooseWhatIsPrinted) {
@@ -153,8 +234,12 @@ TEST(SendCommand, ExitStatusSaysHowTheRunEnded) {
         const char* out;  // part of stdout
         const char* err;  // part of stderr
     } cases[] = {
-        {"one failed", [](HeadlessOffice& t) { t.order("Brief_100002_x.ausg", "abgelehnt@example.org|||B|||T|||"); }, 4,
-         "Brief_100002_x.ausg: Fehler (abgelehnt@example.org)\n1 Aufträge: 0 gesendet, 1 Fehler", ""},
+        {"one failed",
+         [](HeadlessOffice& t) {
+             t.order("Brief_100002_x.ausg", "abgelehnt@example.org|||B|||T|||");
+             t.client.plan(PlannedAnswer::failure());
+         },
+         4, "Brief_100002_x.ausg: Fehler (abgelehnt@example.org)\n1 Aufträge: 0 gesendet, 1 Fehler", ""},
         {"connection data incomplete",
          [](HeadlessOffice& t) {
              t.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"), "127.0.0.1\r\nbuero\r\n");
@@ -164,7 +249,7 @@ TEST(SendCommand, ExitStatusSaysHowTheRunEnded) {
          "Verbindungsdaten unvollständig: 2 von 6 Werten in CMail\\Verbindung.dat.\nEs wurde nichts gesendet."},
         {"client missing",
          [](HeadlessOffice& t) {
-             QFile::remove(t.office.native(QStringLiteral("c/BUERO/CMail/cmail")));
+             t.client.plan(PlannedAnswer::missingProgram());
              t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
          },
          3, "Brief_100001_x.ausg: bleibt im Ausgang\n", "Das Mail-Programm C:\\BUERO\\CMail\\cmail.exe fehlt"},
