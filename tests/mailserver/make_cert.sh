@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the certificates for the loopback SMTP server in DIR (created if missing):
+# Makes the certificates for the loopback SMTP server and the private Postfix and Dovecot
+# (tests/mta) in DIR (created if missing):
 #   ca.pem                  a throw-away test CA (its key ca.key stays beside it)
-#   server.pem, server.key  for 127.0.0.1 and localhost, signed by the CA
+#   server.pem, server.key  for 127.0.0.1, 127.0.0.2 and localhost, signed by the CA
 #   other.pem, other.key    for another host name only, signed by the CA (host mismatch)
 # Usage: make_cert.sh DIR
 set -euo pipefail
@@ -20,5 +21,5 @@ issue() {  # name, common name, subjectAltName
     -extfile "$1.ext" -out "$1.pem" 2>/dev/null
   rm -f "$1.csr" "$1.ext"
 }
-issue server localhost "IP:127.0.0.1,DNS:localhost"
+issue server localhost "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost"
 issue other mail.elsewhere.example "DNS:mail.elsewhere.example"
