@@ -166,7 +166,11 @@ TEST_F(ProcessStarterTest, ChildrenInheritNoDescriptorsAndDetachedOnesNoInput) {
     EXPECT_TRUE(starter.startDetached("C:\\bin\\probe", {}));
     EXPECT_EQ(awaitFile("bin/seen"), "closed\n/dev/null\n");
     ::close(200);
-    EXPECT_TRUE(files.canOpenExclusively("C:\\ZUMA\\CMAIL\\LOG_SENDWERK.DBF"));
+    // No child keeps a copy of the lock: a new open gets the file exclusively.
+    const int fresh = ::open(QFile::encodeName(office.native("ZUMA/CMAIL/LOG_SENDWERK.DBF")).constData(), O_RDONLY);
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(::flock(fresh, LOCK_EX | LOCK_NB), 0);
+    ::close(fresh);
 }
 
 TEST(RunWithInput, FeedsTheCommandAndTellsHowItEnded) {
