@@ -1,13 +1,10 @@
 #include "platform/process_starter.h"
 
-#include "platform/code_page.h"
-
 #include <QFile>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,18 +18,6 @@
 namespace sendwerk {
 
 namespace {
-
-bool isExecutableFile(const QString& nativePath) {
-    struct stat info {};
-    const QByteArray path = QFile::encodeName(nativePath);
-    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.constData(), X_OK) == 0;
-}
-
-// "Notepad.exe" in any case and any folder stands for the desktop editor.
-bool isNotepad(const QString& dosProgram) {
-    const qsizetype cut = std::max(dosProgram.lastIndexOf(QLatin1Char('\\')), dosProgram.lastIndexOf(QLatin1Char('/')));
-    return dosProgram.mid(cut + 1).compare(QLatin1String("notepad.exe"), Qt::CaseInsensitive) == 0;
-}
 
 // Everything a child needs, prepared before fork(): the timer thread may hold locks at
 // that moment, so the child only calls async-signal-safe functions and exec.
@@ -128,38 +113,12 @@ QString unpassableCause(const QList<QByteArray>& arguments) {
 }
 
 PosixProcessStarter::PosixProcessStarter(const FileSystem& files, QStringList editorCommand)
-    : files_(files), editorCommand_(std::move(editorCommand)) {}
-
-QStringList PosixProcessStarter::commandFor(const QString& dosProgram) const {
-    if (isNotepad(dosProgram)) return editorCommand_;
-    const QString program = files_.native(dosProgram);
-    if (program.isEmpty()) return {};
-    if (isExecutableFile(program)) return {program};
-    if (dosProgram.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
-        const QString withoutExe = files_.native(dosProgram.chopped(4));
-        if (isExecutableFile(withoutExe)) return {withoutExe};
-    }
-    return {};
-}
-
-// The editor gets a file to open, and a DOS path means nothing to a Linux editor: its
-// arguments are resolved through the drive map (those that do not resolve stay as
-// they are). All other programs get their arguments unchanged.
-static QList<QByteArray> argumentsFor(const QString& dosProgram, const QList<QByteArray>& arguments,
-                                      const FileSystem& files) {
-    if (!isNotepad(dosProgram)) return arguments;
-    QList<QByteArray> resolved;
-    for (const QByteArray& argument : arguments) {
-        const QString native = files.native(decode1252(argument));
-        resolved.append(native.isEmpty() ? argument : QFile::encodeName(native));
-    }
-    return resolved;
-}
+    : programs_(files, std::move(editorCommand)) {}
 
 bool PosixProcessStarter::startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) {
-    const QStringList command = commandFor(dosProgram);
+    const QStringList command = programs_.commandFor(dosProgram);
     if (command.isEmpty() || !passable(arguments)) return false;
-    const ChildImage image(command, argumentsFor(dosProgram, arguments, files_));
+    const ChildImage image(command, programs_.argumentsFor(dosProgram, arguments));
     ExecReport report;
     if (!report.valid()) return false;
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -191,9 +150,9 @@ bool PosixProcessStarter::startDetached(const QString& dosProgram, const QList<Q
 
 int PosixProcessStarter::runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                                     const std::function<void()>& whileWaiting) {
-    const QStringList command = commandFor(dosProgram);
+    const QStringList command = programs_.commandFor(dosProgram);
     if (command.isEmpty() || !passable(arguments)) return -1;
-    const ChildImage image(command, argumentsFor(dosProgram, arguments, files_));
+    const ChildImage image(command, programs_.argumentsFor(dosProgram, arguments));
     ExecReport report;
     if (!report.valid()) return -1;
 

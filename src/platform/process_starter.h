@@ -1,12 +1,8 @@
 // Starting other programs: always with an argument vector, never through a shell.
-// Arguments are raw bytes (the office's texts travel as Windows-1252, unchanged); one
-// with a NUL byte, or one beyond the kernel's limit per argument, cannot travel
-// unchanged, so the program is then not started. The
-// editor that stands for "Notepad.exe" gets its file arguments as native paths.
-//
-// Program names follow the office's Windows habits: "X.exe" is started as "X.exe" when
-// that file is executable, else as "X" in the same folder; "Notepad.exe" (any case,
-// any folder) stands for the editor of the settings file. Program paths are DOS paths.
+// Program names and their arguments follow platform/program_lookup.h. Arguments are
+// raw bytes (the office's texts travel as Windows-1252, unchanged); one with a NUL
+// byte, or one beyond the kernel's limit per argument, cannot travel unchanged, so the
+// program is then not started.
 //
 // Behind an interface so the queue's tests can put an in-process fake client in.
 #pragma once
@@ -18,7 +14,7 @@
 
 #include <functional>
 
-#include "platform/file_system.h"
+#include "platform/program_lookup.h"
 
 namespace sendwerk {
 
@@ -51,13 +47,8 @@ public:
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 
-    // The native executable and leading arguments a DOS program name stands for
-    // (the ".exe" and "Notepad.exe" rules); empty when nothing executable is found.
-    QStringList commandFor(const QString& dosProgram) const;
-
 private:
-    const FileSystem& files_;
-    QStringList editorCommand_;
+    ProgramLookup programs_;
 };
 
 }  // namespace sendwerk

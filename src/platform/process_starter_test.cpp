@@ -39,37 +39,6 @@ protected:
     PosixProcessStarter starter{files, {}};
 };
 
-TEST_F(ProcessStarterTest, ExeNamesFindTheProgram) {
-    script("ZUMA/CMail/cmail.exe", "true");
-    script("ZUMA/CMail/tool", "true");
-    script("ZUMA/bin/both.exe", "true");
-    script("ZUMA/bin/both", "true");
-    office.write("ZUMA/CMail/plain.exe", "not executable");
-    PosixProcessStarter withEditor(files, {"gnome-text-editor", "--wait"});
-    struct Case {
-        const char* program;
-        QStringList expected;  // office-relative for found programs
-    } cases[] = {
-        {"C:\\ZUMA\\CMail\\cmail.exe", {"ZUMA/CMail/cmail.exe"}},
-        {"c:\\zuma\\cmail\\CMAIL.EXE", {"ZUMA/CMail/cmail.exe"}},
-        {"C:\\ZUMA\\CMail\\tool.exe", {"ZUMA/CMail/tool"}},
-        {"C:\\ZUMA\\CMail\\TOOL.EXE", {"ZUMA/CMail/tool"}},
-        {"C:\\ZUMA\\bin\\both.exe", {"ZUMA/bin/both.exe"}},
-        {"C:\\ZUMA\\CMail\\plain.exe", {}},
-        {"C:\\ZUMA\\CMail\\missing.exe", {}},
-        {"C:\\ZUMA\\CMail", {}},
-        {"Q:\\cmail.exe", {}},
-    };
-    for (const Case& c : cases) {
-        QStringList expected;
-        for (const QString& part : c.expected) expected << office.native(part);
-        EXPECT_EQ(withEditor.commandFor(c.program), expected) << c.program;
-    }
-    for (const char* notepad : {"Notepad.exe", "NOTEPAD.EXE", "C:\\WINDOWS\\notepad.exe", "Q:/x/Notepad.Exe"})
-        EXPECT_EQ(withEditor.commandFor(notepad), (QStringList{"gnome-text-editor", "--wait"})) << notepad;
-    EXPECT_TRUE(starter.commandFor("Notepad.exe").isEmpty());
-}
-
 TEST_F(ProcessStarterTest, RunAndWaitGivesTheExitStatusAndPassesBytesUnchanged) {
     script("bin/echoargs", "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args.out\"; exit 3");
     const QList<QByteArray> arguments = {"-s",
