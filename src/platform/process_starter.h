@@ -1,8 +1,10 @@
-// Starting other programs: always with an argument vector, never through a shell.
-// Program names and their arguments follow platform/program_lookup.h. Arguments are
-// raw bytes (the office's texts travel as Windows-1252, unchanged); one with a NUL
-// byte, or one beyond the kernel's limit per argument, cannot travel unchanged, so the
-// program is then not started.
+// Starting the programs of the office's rules: "without waiting" (hidden: no input,
+// its output discarded, its errors on ours, a session of its own) or "visibly and
+// waiting". Program names and their arguments follow platform/program_lookup.h.
+// Arguments are raw bytes (the office's texts travel as Windows-1252, unchanged); one
+// with a NUL byte, or one beyond the kernel's limit per argument, cannot travel
+// unchanged, so the program is then not started. Children inherit no descriptor beyond
+// 0, 1 and 2 (platform/child_process.h).
 //
 // Behind an interface so the queue's tests can put an in-process fake client in.
 #pragma once
@@ -13,10 +15,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "platform/program_lookup.h"
 
 namespace sendwerk {
+
+class ChildReaper;
 
 // Why `arguments` cannot reach a program unchanged: a NUL byte in one (it would end the
 // argument there), or one longer than the kernel takes (128 KiB). Empty when they can.
@@ -38,10 +43,13 @@ public:
                            const std::function<void()>& whileWaiting = {}) = 0;
 };
 
-// The real one: fork/exec with the drive map and the editor from the settings.
+// The real one: posix_spawn with the drive map and the editor from the settings. The
+// children started without waiting are reaped by a ChildReaper, whose thread starts
+// with the first of them.
 class PosixProcessStarter final : public ProcessStarter {
 public:
     PosixProcessStarter(const FileSystem& files, QStringList editorCommand);
+    ~PosixProcessStarter() override;
 
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
@@ -49,6 +57,7 @@ public:
 
 private:
     ProgramLookup programs_;
+    std::unique_ptr<ChildReaper> reaper_;
 };
 
 }  // namespace sendwerk
