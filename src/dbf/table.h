@@ -46,6 +46,10 @@ struct FieldDef {
     int decimals = 0;
 };
 
+// The position of the field `name` in `fields`, names compared case-insensitively; -1
+// when there is none.
+int fieldPosition(const QList<FieldDef>& fields, const QString& name);
+
 enum class ShareMode { Shared, Exclusive };
 
 class FileHandle;
