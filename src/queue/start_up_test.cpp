@@ -41,7 +41,7 @@ protected:
     void settingsTable(const QList<dbf::FieldDef>& fields, const QList<QByteArray>& values) {
         office.makeFolder(QStringLiteral("c/ZUMA"));
         const QString path = office.native(QStringLiteral("c/ZUMA/MWSTDAT"));
-        dbf::Table::create(path, fields);
+        EXPECT_TRUE(dbf::Table::create(path, fields));
         std::unique_ptr<dbf::Table> table;
         table = std::move(dbf::Table::open(path, dbf::ShareMode::Exclusive).value());
         table->appendBlank();

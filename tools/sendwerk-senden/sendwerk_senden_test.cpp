@@ -78,7 +78,8 @@ public:
         office.write(QStringLiteral("t/ZUMA/mwstdat.dbf"), "server copy");
         office.makeFolder(QStringLiteral("c/ZUMA"));
         const QString settings = office.native(QStringLiteral("c/ZUMA/MWSTDAT"));
-        dbf::Table::create(settings, {{QStringLiteral("DATVER"), 'C', 40, 0}, {QStringLiteral("F10"), 'C', 10, 0}});
+        EXPECT_TRUE(dbf::Table::create(settings,
+                                       {{QStringLiteral("DATVER"), 'C', 40, 0}, {QStringLiteral("F10"), 'C', 10, 0}}));
         auto table = dbf::Table::open(settings, dbf::ShareMode::Exclusive);
         table.value()->appendBlank();
         table.value()->put(QStringLiteral("DATVER"), "C:\\BUERO\\");
@@ -405,7 +406,7 @@ TEST(SendCommand, ANamedSettingsFileThatIsMissingRefusesTheStart) {
 TEST(SendCommand, NeverRunsBesideARunningCopy) {
     HeadlessOffice o;
     const QString log = o.office.native(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK"));
-    dbf::Table::create(log, {{QStringLiteral("AUFTRNR"), 'C', 6, 0}});
+    EXPECT_TRUE(dbf::Table::create(log, {{QStringLiteral("AUFTRNR"), 'C', 6, 0}}));
     auto held = dbf::Table::open(log, dbf::ShareMode::Shared);  // as the window holds it for its whole run
     ASSERT_TRUE(held.ok()) << held.cause().toStdString();
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org");
