@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "platform/reserved_file.h"
 
 #include "support/ordinary_user.h"
 #include "support/temp_office.h"
@@ -260,6 +261,78 @@ TEST_F(FileSystemTest, MoveWhoseSourceCannotBeErasedLeavesNoCopy) {
         EXPECT_FALSE(QFileInfo::exists(twoDisks.native(QString::fromLatin1(to)))) << to;
     }
     ::chmod(QFile::encodeName(office.native("failure")).constData(), 0755);
+}
+
+// An order that a producer still holds open for writing is not read; one that nobody
+// writes is read whole. Whose file it is not, the lease cannot tell (and says why).
+TEST_F(FileSystemTest, ASnapshotTellsAFileBeingWrittenOnThisMachine) {
+    office.write("a.ausg", "ok@x.de|||Betr");
+    {
+        QFile producer(office.native("a.ausg"));
+        ASSERT_TRUE(producer.open(QIODevice::WriteOnly | QIODevice::Append));
+        const Result<FileSystem::Snapshot> held = files.readSnapshot("C:\\a.ausg");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->writers, ReadLease::Answer::WriterPresent);
+        EXPECT_EQ(held->bytes, "");
+    }
+    const Result<FileSystem::Snapshot> closed = files.readSnapshot("C:\\a.ausg");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->writers, ReadLease::Answer::NoWriter);
+    EXPECT_EQ(closed->bytes, "ok@x.de|||Betr");
+    EXPECT_FALSE(files.readSnapshot("C:\\fehlt.ausg"));
+
+    const int status = asOrdinaryUser(office, [&] {
+        const Result<FileSystem::Snapshot> foreign = files.readSnapshot("C:\\a.ausg");
+        if (!foreign || foreign->bytes != "ok@x.de|||Betr") return 1;
+        return foreign->writers == ReadLease::Answer::CannotTell && foreign->whyNotTold.contains("Eigentümer") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: not read, 2: another's file not told as such";
+}
+
+// Bytes that arrived after a file was read are never erased with it, nor a file that a
+// producer still writes.
+TEST_F(FileSystemTest, EraseIfHoldsErasesOnlyExactlyWhatWasRead) {
+    const QByteArray read = "ok@x.de|||Betr";
+    const struct {
+        const char* name;
+        QByteArray now;
+        bool writerOpen;
+        bool erased;
+        const char* cause;
+    } cases[] = {
+        {"as read", read, false, true, ""},
+        {"grown", read + "eff", false, false, "hat sich nach dem Lesen geändert (17 statt 14 Bytes)"},
+        {"rewritten, same size", "ok@y.de|||Betr", false, false, "geändert"},
+        {"still written", read, true, false, "wird noch von einem Programm beschrieben"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.write("a.ausg", c.now);
+        QFile producer(office.native("a.ausg"));
+        if (c.writerOpen) {
+            ASSERT_TRUE(producer.open(QIODevice::WriteOnly | QIODevice::Append));
+        }
+        const Result<> erased = files.eraseIfHolds("C:\\a.ausg", read);
+        EXPECT_EQ(erased.ok(), c.erased) << erased.cause().toStdString();
+        EXPECT_TRUE(erased.cause().contains(QString::fromUtf8(c.cause))) << erased.cause().toStdString();
+        EXPECT_EQ(office.exists("a.ausg"), !c.erased);
+        if (!c.erased) {
+            EXPECT_EQ(office.read("a.ausg"), c.now);
+        }
+    }
+    EXPECT_TRUE(files.eraseIfHolds("C:\\fehlt.ausg", read)) << "a missing file is gone already";
+}
+
+// A reservation's temporary file is held for its writer as long as the writer has it.
+TEST_F(FileSystemTest, AReservationIsHeldForItsWriterUntilItIsCommitted) {
+    Result<std::unique_ptr<ReservedFile>> reserved = ReservedFile::reserve(office.native("x.result"), 4096);
+    ASSERT_TRUE(reserved) << reserved.cause().toStdString();
+    EXPECT_TRUE(files.beingWritten("C:\\x.result"));
+    EXPECT_FALSE(files.beingWritten("C:\\y.result"));
+    ASSERT_TRUE((*reserved)->commit("{}"));
+    reserved->reset();
+    EXPECT_FALSE(files.beingWritten("C:\\x.result"));
+    EXPECT_EQ(office.read("x.result"), "{}");
 }
 
 TEST_F(FileSystemTest, EraseAcceptsMissingFilesButNotFolders) {

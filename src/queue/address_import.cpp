@@ -42,7 +42,8 @@ Result<AddressImport> importNewAddresses(const QString& cDatver, const FileSyste
         out.exportKept = QStringLiteral(
                              "Die MailExportdatei CMail\\NeueWMails.csv konnte nicht in "
                              "CMail\\NeueWMails.old umbenannt werden: ") +
-                         moved.cause() + QStringLiteral("\r\nSie bleibt erhalten.");
+                         moved.cause() +
+                         QStringLiteral("\r\nDie MailExportdatei CMail\\NeueWMails.csv bleibt erhalten.");
         return out;
     }
     clock.pause(1);

@@ -115,7 +115,8 @@ OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, cons
 }
 
 MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
-                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail) {
+                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
+                         const std::function<Result<>()>& beforeStart) {
     shared.screen.oMle30->setData(currentMailText(cMailAusName, mail));
     context.clock.pause(2);
     const auto cannotCall = [](const QString& why) {
@@ -128,7 +129,13 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
     }
     const QList<QByteArray> arguments = orderArguments(connection, mail);
     if (const QString why = unpassableCause(arguments); !why.isEmpty()) return cannotCall(why);
+    if (beforeStart)
+        if (const Result<> ready = beforeStart(); !ready) return cannotCall(ready.cause());
     if (!context.starter.startDetached(mailProgram(shared.cDatver), arguments)) return {MailOutcome::NotStarted};
+    return awaitResult(context, cMailResName);
+}
+
+MailResult awaitResult(QueueContext& context, const QString& cMailResName) {
     context.clock.pause(5);
     if (!context.files.fileExists(cMailResName)) context.clock.pause(10);
     const Result<QByteArray> result = context.files.read(cMailResName);

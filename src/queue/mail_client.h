@@ -16,8 +16,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "queue/connection_data.h"
 #include "queue/order_file.h"
+#include "platform/result.h"
 
 namespace sendwerk {
 
@@ -69,9 +72,16 @@ QString currentMailText(const QString& cMailAusName, const OrderMail& mail);
 OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, const QByteArray& address);
 
 // Shows the mail, starts the client and judges its result file. A client that cannot
-// be started, or a call that cannot be made, is not waited for.
+// be started, or a call that cannot be made, is not waited for. `beforeStart` runs right
+// before the client starts (the order's journal notes the start there); when it fails,
+// the client is not started and the call counts as one that cannot be made.
 MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
-                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail);
+                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
+                         const std::function<Result<>()>& beforeStart = {});
+
+// The result file of a client started a moment ago, looked for at 5 and at 15 seconds
+// after the start, and judged; NoAnswer when there is none by then.
+MailResult awaitResult(QueueContext& context, const QString& cMailResName);
 
 // Starts the client for a report mail; its result is not read.
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,

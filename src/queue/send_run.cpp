@@ -7,12 +7,14 @@
 #include "platform/file_system.h"
 #include "platform/office_text.h"
 #include "queue/archive_folders.h"
+#include "queue/earlier_start.h"
 #include "queue/filing.h"
 #include "queue/folders.h"
 #include "queue/leftovers.h"
 #include "queue/listings.h"
 #include "queue/mail_client.h"
 #include "queue/order_file.h"
+#include "queue/order_journal.h"
 #include "queue/order_names.h"
 #include "queue/pane_text.h"
 #include "queue/queue_context.h"
@@ -53,12 +55,20 @@ FilingOutcome filingOutcome(MailOutcome outcome) {
     }
 }
 
+FilingOutcome filingOutcome(char art) {
+    return art == 'M' ? FilingOutcome::Accepted : art == 'F' ? FilingOutcome::Failure : FilingOutcome::Quarantine;
+}
+
 FilingOutcome filingOutcome(Verdict verdict) {
     return verdict == Verdict::Quarantine ? FilingOutcome::Quarantine : FilingOutcome::NoAddress;
 }
 
+void markOutbox(Shared& shared, const QString& F, const QString& mark) {
+    shared.screen.oMle1->setData(markFirst(shared.screen.oMle1->data(), F, mark));
+}
+
 void markOutbox(Shared& shared, const QString& F, const char* mark) {
-    shared.screen.oMle1->setData(markFirst(shared.screen.oMle1->data(), F, QString::fromLatin1(mark)));
+    markOutbox(shared, F, QString::fromLatin1(mark));
 }
 
 // The office's programs write order files in place. An order is taken only when it has
@@ -105,13 +115,15 @@ public:
             markOutbox(shared_, F, kMarkStillWritten);
             return OrderEnd::Skipped;
         }
-        const Result<QByteArray> read = context_.files.read(names->cMailAusName);
+        // Read while no process of this machine writes it; one that still has it open
+        // for writing (its producer, or the file server it writes through) is not done.
+        const Result<FileSystem::Snapshot> read = context_.files.readSnapshot(names->cMailAusName);
         if (!read) {
             markOutbox(shared_, F, kMarkUnreadable);
             return OrderEnd::Skipped;
         }
-        const QByteArray& text = *read;
-        if (!settle_.readAsListed(F, text)) {
+        const QByteArray& text = read->bytes;
+        if (read->writers == ReadLease::Answer::WriterPresent || !settle_.readAsListed(F, text)) {
             markOutbox(shared_, F, kMarkStillWritten);
             return OrderEnd::Skipped;
         }
@@ -119,56 +131,71 @@ public:
             markOutbox(shared_, F, kMarkEmptyFile);
             return OrderEnd::Skipped;
         }
-        createArchiveFolders(shared_.cDatver, names->cAuftrag, names->cMailForm, context_.files, context_.clock);
-        const MailOrder order = parseOrder(text);
-        return order.isList() ? handleList(*names, order) : handleSingle(*names, order);
-    }
-
-private:
-    OrderEnd handleSingle(const OrderNames& names, const MailOrder& order) {
-        OrderFilingState state;
-        const RecipientResult check = checkRecipient(order.recipientField, names.cAuftrag, false, whitelist_,
-                                                     context_.areas, context_.orderTableFolder);
-        const Recipient recipient{order.recipientField, check.address};
-        if (check.verdict != Verdict::Send) {
-            fileOutcome(shared_, context_, filingOutcome(check.verdict), names, {}, recipient, order.cMail_Anhang,
-                        state);
+        // A mail that went out must be filed: without its archive no mail of it goes out.
+        if (const Result<> made = createArchiveFolders(shared_.cDatver, names->cAuftrag, names->cMailForm,
+                                                       context_.files, context_.clock);
+            !made) {
+            markOutbox(shared_, F, QString::fromLatin1(kMarkFilingFault) + QStringLiteral(" (") + made.cause() + ')');
             return OrderEnd::Skipped;
         }
-        const MailResult sent = send(names, order, check.address);
-        if (const auto end = endingOutcome(sent.outcome)) return *end;
-        fileOutcome(shared_, context_, filingOutcome(sent.outcome), names, {}, recipient, order.cMail_Anhang, state,
-                    sent.cause);
-        return OrderEnd::Done;
-    }
-
-    OrderEnd handleList(const OrderNames& names, const MailOrder& order) {
-        OrderFilingState state;
+        const MailOrder order = parseOrder(text);
+        // What an earlier run that was cut short did with exactly this order.
+        OrderJournal journal = OrderJournal::open(context_.files, names->cMailAusName, text);
+        OrderFilingState state{text, &journal};
+        if (!order.isList()) return handleRecipient(*names, *names, {}, order.recipientField, order, state);
         const QList<QByteArray> recipients = splitRecipients(order.recipientField);
         const int N = int(recipients.size());
         for (int n = 1; n <= N; ++n) {
-            const OrderNames suffixed = withRecipientSuffix(names, n);
-            const QByteArray& written = recipients[n - 1];
-            const RecipientResult check =
-                checkRecipient(written, names.cAuftrag, true, whitelist_, context_.areas, context_.orderTableFolder);
-            const Recipient recipient{written, check.address};
-            const ListPosition position{n, N};
-            if (check.verdict != Verdict::Send) {
-                fileOutcome(shared_, context_, filingOutcome(check.verdict), suffixed, position, recipient,
-                            order.cMail_Anhang, state);
-                continue;
-            }
-            const MailResult sent = send(names, order, check.address);
-            if (const auto end = endingOutcome(sent.outcome)) return *end;
-            fileOutcome(shared_, context_, filingOutcome(sent.outcome), suffixed, position, recipient,
-                        order.cMail_Anhang, state, sent.cause);
+            const OrderEnd end =
+                handleRecipient(*names, withRecipientSuffix(*names, n), {n, N}, recipients[n - 1], order, state);
+            if (end == OrderEnd::NoAnswer || end == OrderEnd::NoClient) return end;
         }
         return OrderEnd::Done;
     }
 
-    MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address) {
+private:
+    // One recipient (`filed` carries its list suffix). Done when its mail was handed to
+    // the client, Skipped when it was not mailed.
+    OrderEnd handleRecipient(const OrderNames& names, const OrderNames& filed, ListPosition position,
+                             const QByteArray& written, const MailOrder& order, OrderFilingState& state) {
+        const OrderJournal::Recipient earlier = state.journal->at(position.n);
+        if (earlier.step >= OrderJournal::Step::Outcome) {
+            fileOutcome(shared_, context_, filingOutcome(earlier.art), filed, position, {written, earlier.address},
+                        order.cMail_Anhang, state);
+            return OrderEnd::Skipped;
+        }
+        std::optional<MailResult> sent;
+        QByteArray address = earlier.address;
+        if (earlier.step == OrderJournal::Step::Sending)
+            sent = earlierClientResult(shared_, context_, names.cMailAusName, names.cMailResName,
+                                       orderMailFor(names.cMailResName, order, address));
+        if (!sent) {
+            const RecipientResult check = checkRecipient(written, names.cAuftrag, position.isList(), whitelist_,
+                                                         context_.areas, context_.orderTableFolder);
+            address = check.address;
+            if (check.verdict != Verdict::Send) {
+                fileOutcome(shared_, context_, filingOutcome(check.verdict), filed, position, {written, address},
+                            order.cMail_Anhang, state);
+                return OrderEnd::Skipped;
+            }
+            sent = send(names, order, address, position.n, *state.journal);
+        }
+        // A client that did not start, or an answer that decides nothing: a later run
+        // starts this recipient anew. Should that not be noted, the later run looks for
+        // the same answer again: nothing is lost.
+        if (sent->outcome == MailOutcome::NotStarted || sent->outcome == MailOutcome::Neither)
+            static_cast<void>(state.journal->unresolved(position.n));
+        if (const auto end = endingOutcome(sent->outcome)) return *end;
+        fileOutcome(shared_, context_, filingOutcome(sent->outcome), filed, position, {written, address},
+                    order.cMail_Anhang, state, sent->cause);
+        return OrderEnd::Done;
+    }
+
+    MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n,
+                    OrderJournal& journal) {
         return sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
-                             orderMailFor(names.cMailResName, order, address));
+                             orderMailFor(names.cMailResName, order, address),
+                             [&] { return journal.sending(n, address); });
     }
 
     Shared& shared_;

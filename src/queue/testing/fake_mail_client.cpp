@@ -4,6 +4,10 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 
+#include <QFile>
+
+#include <stdexcept>
+
 namespace sendwerk::testing {
 
 QByteArray ClientStart::value(const QByteArray& option) const {
@@ -20,8 +24,17 @@ bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteA
         return true;
     }
     orderMails_.append(start);
+    if (!ledger_.isEmpty()) {
+        const QString path = decode1252(results);
+        const QByteArray line = path.mid(path.lastIndexOf('\\') + 1).toUtf8() + ' ' + start.value("-to:") + '\n';
+        QFile file(ledger_);
+        if (!file.open(QIODevice::Append) || file.write(line) != line.size())
+            throw std::runtime_error("the fake client's ledger cannot be written");
+    }
     PlannedAnswer answer = PlannedAnswer::accepted();
-    if (!planned_.empty()) {
+    if (const auto fixed = byRecipient_.find(start.value("-to:")); fixed != byRecipient_.end()) {
+        answer = fixed->second;
+    } else if (!planned_.empty()) {
         answer = planned_.front();
         planned_.pop_front();
     }
@@ -30,8 +43,18 @@ bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteA
     const QString path = decode1252(results);
     const QByteArray body = *answer.result;
     const FileSystem& files = files_;
-    clock_.after(answer.afterSeconds, [&files, path, body] { files.writeWhole(path, body); });
+    // A result that cannot be written is no answer, as with the real client.
+    clock_.after(answer.afterSeconds, [&files, path, body] { static_cast<void>(files.writeWhole(path, body)); });
     return true;
+}
+
+std::map<QByteArray, int> FakeMailClient::mailsPerRecipient(const QString& ledger) {
+    std::map<QByteArray, int> mails;
+    QFile file(ledger);
+    if (!file.open(QIODevice::ReadOnly)) return mails;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) ++mails[line];
+    return mails;
 }
 
 int FakeMailClient::runAndWait(const QString&, const QList<QByteArray>&, const std::function<void()>&) { return -1; }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <deque>
+#include <map>
 #include <optional>
 
 #include "platform/process_starter.h"
@@ -47,6 +48,9 @@ class FakeMailClient final : public ProcessStarter {
 public:
     FakeMailClient(VirtualClock& clock, const FileSystem& files) : clock_(clock), files_(files) {}
 
+    // The answer for every mail to `recipient`, before any planned one: a restarted
+    // run gets the same answer as the run that was killed.
+    void answerFor(const QByteArray& recipient, PlannedAnswer answer) { byRecipient_[recipient] = std::move(answer); }
     // Answers for the coming order mails, in order; when none is planned, "accepted" at once.
     void plan(PlannedAnswer answer) { planned_.push_back(std::move(answer)); }
     void plan(std::initializer_list<PlannedAnswer> answers) {
@@ -57,6 +61,12 @@ public:
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 
+    // Notes each order mail as a line "<result file name> <recipient>" in the native
+    // file `path` before it is taken: what a killed process sent is counted too.
+    void keepLedger(QString path) { ledger_ = std::move(path); }
+    // The ledger's lines, as recipient → how many mails it got.
+    static std::map<QByteArray, int> mailsPerRecipient(const QString& ledger);
+
     const QList<ClientStart>& orderMails() const { return orderMails_; }
     const QList<ClientStart>& reportMails() const { return reportMails_; }
 
@@ -64,8 +74,10 @@ private:
     VirtualClock& clock_;
     const FileSystem& files_;
     std::deque<PlannedAnswer> planned_;
+    std::map<QByteArray, PlannedAnswer> byRecipient_;
     QList<ClientStart> orderMails_;
     QList<ClientStart> reportMails_;
+    QString ledger_;
 };
 
 }  // namespace testing
