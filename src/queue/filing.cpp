@@ -87,6 +87,14 @@ void setOutbox(Shared& shared, const OrderNames& names, ListPosition position, c
 
 }  // namespace
 
+void keepRecipientOpen(Shared& shared, QueueContext& context, const OrderNames& names, ListPosition position,
+                       const Recipient& recipient, OrderFilingState& state, const QString& cause) {
+    state.keepInOutbox = true;
+    if (context.recipientFiled) context.recipientFiled(names, position, FilingOutcome::Neither, recipient);
+    const QString mark = QString::fromLatin1(kMarkNoLookUp);
+    setOutbox(shared, names, position, (position.isList() ? mark.mid(2) : mark) + QStringLiteral(" (") + cause + ')');
+}
+
 QString unfiledPattern(const QString& cDatver) {
     return folderPath(cDatver, Folder::Outbox) + QStringLiteral("*.ausg") + kUnfiledSuffix;
 }

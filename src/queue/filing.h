@@ -60,6 +60,12 @@ void fileOutcome(Shared& shared, QueueContext& context, FilingOutcome outcome, c
                  ListPosition position, const Recipient& recipient, const QByteArray& cMail_Anhang,
                  OrderFilingState& state, const QString& note = {});
 
+// A recipient that cannot be decided now (its order table look-up failed: `cause`):
+// nothing is sent, filed or logged for it, the order stays in the outbox for the next
+// run (which goes on with the recipients still open), and its line says why.
+void keepRecipientOpen(Shared& shared, QueueContext& context, const OrderNames& names, ListPosition position,
+                       const Recipient& recipient, OrderFilingState& state, const QString& cause);
+
 // The pattern of the orders set aside in the outbox, for the closing report.
 QString unfiledPattern(const QString& cDatver);
 
@@ -71,5 +77,7 @@ inline const char* const kMarkUnreadable = " - nicht lesbar!";
 // Still being written by the program that makes it: it waits for the next run.
 inline const char* const kMarkStillWritten = " - wird noch geschrieben";
 inline const char* const kMarkFilingFault = " - Ablagefehler!";
+// A recipient whose order table look-up failed: the order waits for the next run.
+inline const char* const kMarkNoLookUp = " - Auftragstabelle?";
 
 }  // namespace sendwerk

@@ -38,7 +38,9 @@ TEST_F(OrderJournalTest, ARestartReadsWhatWasWrittenWholeForTheseBytes) {
     } cases[] = {
         {"none", {}, Step::None, Step::None},
         {"sending", header(kBytes) + "1 sendet " + a + '\n', Step::Sending, Step::None},
-        {"every step", header(kBytes) + "1 sendet " + a + "\n1 ergebnis M " + a + "\n1 protokolliert\n1 abgelegt\n2 ergebnis Q " + b + "\n",
+        {"every step",
+         header(kBytes) + "1 sendet " + a + "\n1 ergebnis M " + a + "\n1 protokolliert\n1 abgelegt\n2 ergebnis Q " + b +
+             "\n",
          Step::Filed, Step::Outcome},
         {"a line cut short", header(kBytes) + "1 ergebnis M " + a + "\n1 protokol", Step::Outcome, Step::None},
         {"started anew", header(kBytes) + "1 sendet " + a + "\n1 offen\n", Step::None, Step::None},

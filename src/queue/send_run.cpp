@@ -173,6 +173,10 @@ private:
             const RecipientResult check = checkRecipient(written, names.cAuftrag, position.isList(), whitelist_,
                                                          context_.areas, context_.orderTableFolder);
             address = check.address;
+            if (check.verdict == Verdict::NoLookUp) {
+                keepRecipientOpen(shared_, context_, filed, position, {written, address}, state, check.cause);
+                return OrderEnd::Skipped;
+            }
             if (check.verdict != Verdict::Send) {
                 fileOutcome(shared_, context_, filingOutcome(check.verdict), filed, position, {written, address},
                             order.cMail_Anhang, state);

@@ -10,6 +10,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <functional>
+
 #include "platform/code_page.h"
 #include "platform/reserved_file.h"
 #include "platform/temporary_files.h"
@@ -219,6 +221,67 @@ TEST(SendRunFaults, AnOrderWhoseArchiveCannotBeMadeIsNotMailed) {
     EXPECT_TRUE(pane.contains(QStringLiteral("gesendet/700001"))) << pane.toStdString();
     ASSERT_EQ(o.readSendLog().size(), 1) << "the next order was handled";
     EXPECT_EQ(o.readSendLog()[0].art, "Q");
+}
+
+// An order table that could not be read (missing, damaged, its index or memo file cut
+// short) ended the whole run at the first order that needed a placeholder, run after
+// run, and the orders behind it were never sent. That order now stays in the outbox with
+// the cause on its line, and the run goes on; a list goes on with its other recipients
+// and, once the table is mended, the next run mails only the recipient still open.
+TEST(SendRunFaults, AnOrderTableThatCannotBeReadKeepsOnlyItsOrderWaiting) {
+    const struct {
+        const char* name;
+        std::function<void(QueueOffice&)> damage;
+        const char* cause;
+    } cases[] = {
+        {"no order table", [](QueueOffice& o) { QFile::remove(o.office.native(QStringLiteral("ZUMA/best.DBF"))); },
+         "best"},
+        {"table cut short in its header",
+         [](QueueOffice& o) { QFile::resize(o.office.native(QStringLiteral("ZUMA/best.DBF")), 40); }, "best"},
+        {"no index", [](QueueOffice& o) { QFile::remove(o.office.native(QStringLiteral("ZUMA/xauftrnr.ntx"))); },
+         "xauftrnr"},
+        {"index cut short",
+         [](QueueOffice& o) { QFile::resize(o.office.native(QStringLiteral("ZUMA/xauftrnr.ntx")), 100); }, "xauftrnr"},
+        {"memo file cut short",
+         [](QueueOffice& o) { QFile::resize(o.office.native(QStringLiteral("ZUMA/best.DBT")), 100); }, "best"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueOffice o;
+        o.writeWhitelist("ok@firma.de,\r\nemail\r\n");
+        o.writeOrderTable({{700001, "kunde@x.de", "Email: notiz@x.de\r\n" + QByteArray(600, 'n')}});
+        const QString list = QStringLiteral("Liste_700001_x.ausg");
+        o.writeOrder(list, "{ok@firma.de,Email}|||B|||T|||");
+        o.writeOrder(F, "Email|||B|||T|||");
+        o.writeOrder(QStringLiteral("Brief_700003_x.ausg"), "ok@firma.de|||B|||T|||");
+        const QByteArray table = o.office.read(QStringLiteral("ZUMA/best.DBF"));
+        const QByteArray memo = o.office.read(QStringLiteral("ZUMA/best.DBT"));
+        const QByteArray index = o.office.read(QStringLiteral("ZUMA/xauftrnr.ntx"));
+        c.damage(o);
+
+        EXPECT_EQ(Senden(o.shared, o.context), RunEnd::Completed);
+        const QString pane = o.screen.outboxPane.data();
+        EXPECT_TRUE(pane.contains(F + QStringLiteral(" - Auftragstabelle? (Die Auftragstabelle ist nicht zu lesen: ")))
+            << pane.toStdString();
+        EXPECT_TRUE(pane.contains(QString::fromLatin1(c.cause))) << pane.toStdString();
+        EXPECT_TRUE(pane.contains(list + QStringLiteral("-2 Auftragstabelle? ("))) << pane.toStdString();
+        EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")).filter(QStringLiteral(".ausg")),
+                  QStringList({F, list, list + QStringLiteral(".journal")}).filter(QStringLiteral(".ausg")));
+        ASSERT_EQ(o.client.orderMails().size(), 2) << "the list's first recipient and the order behind";
+        EXPECT_EQ(o.readSendLog().size(), 2);
+
+        // The table mended: the next run mails what is still open, and only that.
+        o.office.write(QStringLiteral("ZUMA/best.DBF"), table);
+        o.office.write(QStringLiteral("ZUMA/best.DBT"), memo);
+        o.office.write(QStringLiteral("ZUMA/xauftrnr.ntx"), index);
+        EXPECT_EQ(Senden(o.shared, o.context), RunEnd::Completed);
+        ASSERT_EQ(o.client.orderMails().size(), 4);
+        EXPECT_EQ(o.client.orderMails()[2].value("-to:"), "kunde@x.de");
+        EXPECT_EQ(o.client.orderMails()[3].value("-to:"), "kunde@x.de");
+        EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList());
+        EXPECT_EQ(o.filesIn(QStringLiteral("gesendet/700001/Liste")).filter(QStringLiteral(".ausg")),
+                  QStringList({"Liste_700001_x-1.ausg", "Liste_700001_x-2.ausg"}));
+    }
 }
 
 // The office's programs write orders in place. A run that listed one while it was

@@ -1,5 +1,7 @@
 #include "queue/send_run.h"
 
+#include "queue/send_log.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -294,12 +296,15 @@ TEST_F(SendRun, ErrorReportsGoToTheConfiguredAddress) {
     EXPECT_EQ(o.client.reportMails()[0].value("-to:"), "it@b\xFCro.example") << "as Windows-1252, like every argument";
 }
 
-TEST_F(SendRun, MissingOrderTableIsAnErrorThatReleasesTheGuard) {
-    o.writeWhitelist("email");
-    o.writeOrder(QStringLiteral("Brief_600001_x.ausg"), "Email");
+// A runtime error (here the send log is not open) ends the run in the error report, and
+// the guard is released; the order stays in the outbox.
+TEST_F(SendRun, ARuntimeErrorReleasesTheGuard) {
+    o.areas.select(kSendLogArea);
+    o.areas.close();
+    o.writeOrder(QStringLiteral("Brief_600001_x.ausg"), "ok@firma.de");
     EXPECT_THROW(Senden(o.shared, o.context), dbf::DbfError);
     EXPECT_EQ(o.shared.nAufSendung, 0);
-    EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList({"Brief_600001_x.ausg"}));
+    EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang")).contains(QStringLiteral("Brief_600001_x.ausg")));
 }
 
 }  // namespace
