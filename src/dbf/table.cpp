@@ -178,10 +178,6 @@ Result<std::unique_ptr<Table>> Table::open(const QString& nativePath, ShareMode 
                     [mode](FileHandle& file) { return file.tryShareLock(mode == ShareMode::Exclusive); });
 }
 
-Result<std::unique_ptr<Table>> Table::openAlone(const QString& nativePath) {
-    return openWith(nativePath, ShareMode::Shared, [](FileHandle& file) { return file.tryShareLockAlone(); });
-}
-
 Result<std::unique_ptr<Table>> Table::openWith(const QString& nativePath, ShareMode mode,
                                                const std::function<bool(FileHandle&)>& shareLock) {
     auto table = std::unique_ptr<Table>(new Table());

@@ -67,10 +67,6 @@ public:
     // matched case-insensitively). Fails (the "network error": the table is in use)
     // when the share lock cannot be had; throws DbfError for anything else.
     static Result<std::unique_ptr<Table>> open(const QString& nativePath, ShareMode mode);
-    // The single-instance test and the shared open in one step: opens shared only when
-    // no one else (this process included) has the table open, and no other copy that
-    // does the same can slip in between. Fails like open() otherwise.
-    static Result<std::unique_ptr<Table>> openAlone(const QString& nativePath);
     // Creates a new, empty table (".DBF" added when the name has no extension), and a
     // DBT when a field is of type M. It is written under a temporary name of its own and
     // put in place only where no file is: a table of that name, even one that appeared

@@ -5,6 +5,7 @@
 #include "dbf/work_areas.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/instance_lock.h"
 #include "platform/office_text.h"
 #include "queue/leftovers.h"
 #include "queue/queue_context.h"
@@ -54,16 +55,29 @@ bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& 
         return false;
     }
 
-    // A second copy that starts at the same moment may create the log first; its table
-    // is kept, and the single-instance test below decides which copy runs.
-    if (!context.files.fileExists(sendLogFile(shared.cDatver))) (void)createSendLog(areas, shared.cDatver);
-
-    // The test and the open are one step, so a second copy cannot pass the test in the
-    // moment between them; a log that someone holds exclusively counts as a copy running.
-    areas.select(kSendLogArea);
-    if (!openSendLogAlone(areas, shared.cDatver)) {
+    // The single-instance test: the dispatcher's own lock, taken in one step, so of two
+    // copies started together one runs; readers of the log are no copy of the program.
+    const QString lockFile = context.files.native(instanceLockFile(shared.cDatver));
+    InstanceLock::Attempt instance = InstanceLock::take(lockFile);
+    if (instance.outcome == InstanceLock::Outcome::HeldElsewhere) {
         dialogs.message(QStringLiteral("Sendwerk ist bereits geöffnet!") + shared.CRLF +
                         QStringLiteral("Bitte ggf. zuerst schließen!"));
+        return false;
+    }
+    if (instance.outcome == InstanceLock::Outcome::Failed) {
+        dialogs.message(instance.cause + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
+        return false;
+    }
+
+    // A log that another copy created a moment before is kept as it is.
+    if (!context.files.fileExists(sendLogFile(shared.cDatver)))
+        if (const Result<> created = createSendLog(areas, shared.cDatver); !created) {
+            dialogs.message(created.cause() + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
+            return false;
+        }
+    areas.select(kSendLogArea);
+    if (const Result<> opened = openSendLog(areas, shared.cDatver); !opened) {
+        dialogs.message(opened.cause() + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
         return false;
     }
     if (const QString fault = sendLogFieldFault(areas, shared.cDatver); !fault.isEmpty()) {
@@ -71,8 +85,9 @@ bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& 
         dialogs.message(fault + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
         return false;
     }
-    // Only now, with the log held, is no other copy at work in the queue folders.
+    // Only now, with the lock held, is no other copy at work in the queue folders.
     context.leftoversRemoved = removeLeftovers(shared.cDatver, context.files);
+    context.instanceLock = std::move(instance.lock);
     return true;
 }
 

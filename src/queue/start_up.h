@@ -1,10 +1,11 @@
 // The start-up checks that need no window: the central settings table (work area 9,
 // through DBaufmachen) gives the data root and the printing mode, the central server
-// must be reachable, a second copy of the program is refused (single-instance test on
-// the send log file), and the send log is created when missing and opened in work area
-// 28 for the whole run. Problems are shown through the message box callback with the
-// office's texts. Called once, from the GUI thread or the headless command, before any
-// send run.
+// must be reachable, a second copy of the program is refused (the single-instance test
+// is the dispatcher's own lock file "CMail\Sendwerk.lock", platform/instance_lock.h,
+// held in the QueueContext for the whole run; programs that read the send log do not
+// count), and the send log is created when missing and opened in work area 28 for the
+// whole run. Problems are shown through the message box callback with the office's
+// texts. Called once, from the GUI thread or the headless command, before any send run.
 #pragma once
 
 #include "state/screen.h"

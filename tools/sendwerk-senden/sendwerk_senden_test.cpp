@@ -24,6 +24,7 @@
 #include "dbf/table.h"
 #include "mailserver/mail_server_fixture.h"
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
 #include "platform/file_system.h"
 #include "queue/testing/fake_mail_client.h"
 #include "support/memory_stream.h"
@@ -405,10 +406,10 @@ TEST(SendCommand, ANamedSettingsFileThatIsMissingRefusesTheStart) {
 
 TEST(SendCommand, NeverRunsBesideARunningCopy) {
     HeadlessOffice o;
-    const QString log = o.office.native(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK"));
-    EXPECT_TRUE(dbf::Table::create(log, {{QStringLiteral("AUFTRNR"), 'C', 6, 0}}));
-    auto held = dbf::Table::open(log, dbf::ShareMode::Shared);  // as the window holds it for its whole run
-    ASSERT_TRUE(held.ok()) << held.cause().toStdString();
+    // The window holds the dispatcher's lock for its whole run.
+    const InstanceLock::Attempt held =
+        InstanceLock::take(o.office.native(QStringLiteral("c/BUERO/CMail/Sendwerk.lock")));
+    ASSERT_EQ(held.outcome, InstanceLock::Outcome::Taken) << held.cause.toStdString();
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org");
     for (const QStringList& arguments : {QStringList{}, QStringList{"--requeue", "failure"}}) {
         const Finished run = o.run(arguments);

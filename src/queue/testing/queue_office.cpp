@@ -27,7 +27,7 @@ QueueOffice::QueueOffice(bool withSendLog)
     office.write(QStringLiteral("ZUMA/CMail/Verbindung.dat"), kConnection);
     shared.screen = screen.parts();
     if (withSendLog) {
-        for (const Result<>& step : {createSendLog(areas, shared.cDatver), openSendLogAlone(areas, shared.cDatver)})
+        for (const Result<>& step : {createSendLog(areas, shared.cDatver), openSendLog(areas, shared.cDatver)})
             if (!step) throw std::runtime_error("the little office's send log: " + step.cause().toStdString());
     }
 }
