@@ -25,7 +25,8 @@ InstanceLock::Attempt InstanceLock::take(const QString& nativePath) {
         if (error == EINTR) continue;
         ::close(fd);
         if (error == EAGAIN || error == EACCES) return {Outcome::HeldElsewhere, nullptr, {}};
-        return {Outcome::Failed, nullptr, QStringLiteral("%1 nicht zu sperren: %2").arg(nativePath, germanCause(error))};
+        return {Outcome::Failed, nullptr,
+                QStringLiteral("%1 nicht zu sperren: %2").arg(nativePath, germanCause(error))};
     }
     return {Outcome::Taken, std::unique_ptr<InstanceLock>(new InstanceLock(fd)), {}};
 }

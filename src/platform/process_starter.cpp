@@ -43,6 +43,36 @@ bool PosixProcessStarter::startDetached(const QString& dosProgram, const QList<Q
     return true;
 }
 
+std::shared_ptr<const ChildOutcome> PosixProcessStarter::startWatched(const QString& dosProgram,
+                                                                      const QList<QByteArray>& arguments) {
+    const QStringList command = programs_.commandFor(dosProgram);
+    if (command.isEmpty()) return nullptr;
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) return nullptr;
+    int errors[2] = {-1, -1};
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        ::close(nothing);
+        return nullptr;
+    }
+    // The reaper reads as the child writes; it must never wait on a quiet pipe.
+    ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    ChildSetup setup;
+    setup.input = nothing;
+    setup.output = nothing;
+    setup.errors = errors[1];
+    setup.grouping = ChildSetup::Grouping::OwnSession;
+    const SpawnedChild child = spawnChild(command, programs_.argumentsFor(dosProgram, arguments), setup);
+    ::close(nothing);
+    ::close(errors[1]);
+    if (!child.started()) {
+        ::close(errors[0]);
+        return nullptr;
+    }
+    auto outcome = std::make_shared<ChildOutcome>();
+    reaper_->adopt(child.pid, errors[0], outcome);
+    return outcome;
+}
+
 int PosixProcessStarter::runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                                     const std::function<void()>& whileWaiting) {
     const QStringList command = programs_.commandFor(dosProgram);

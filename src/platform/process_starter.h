@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/child_reaper.h"
 #include "platform/program_lookup.h"
 
 namespace sendwerk {
 
 class ChildReaper;
+class ChildOutcome;
 
 // Why `arguments` cannot reach a program unchanged: a NUL byte in one (it would end the
 // argument there), or one longer than the kernel takes (128 KiB). Empty when they can.
@@ -35,6 +37,16 @@ public:
     // platform, so thousands of starts leave no zombies. False when it could not be
     // started (the office's rules ignore that; the result file tells).
     virtual bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) = 0;
+
+    // Starts like startDetached() and tells what becomes of the child: whether it has
+    // ended, its exit status and the start of what it wrote on its standard error (which
+    // still reaches ours as well), so a caller that waits for a file the child should
+    // write can say why none came. Nothing when it could not be started. This default
+    // learns nothing beyond the start (the outcome never ends).
+    virtual std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram,
+                                                             const QList<QByteArray>& arguments) {
+        return startDetached(dosProgram, arguments) ? std::make_shared<const ChildOutcome>() : nullptr;
+    }
 
     // Starts the program visibly and waits until it has ended. Returns its exit status,
     // or -1 when it could not be started. `whileWaiting` is called about every 20 ms so
@@ -52,6 +64,8 @@ public:
     ~PosixProcessStarter() override;
 
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
+    std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram,
+                                                     const QList<QByteArray>& arguments) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 

@@ -195,6 +195,37 @@ TEST_F(ProcessStarterTest, DetachedChildrenAreReapedAfterTheStarterHasGone) {
     EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
 }
 
+// A detached child whose file never came could not say why: its exit status and its
+// standard error were lost. Started watched, what it wrote there and how it ended are
+// told (and its standard error still reaches ours); a child that writes more than a
+// pipe holds is read as it writes, so it never waits.
+TEST_F(ProcessStarterTest, AWatchedChildTellsItsExitStatusAndStandardError) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        int status;
+        QByteArray errors;  // the start of what is kept
+    } cases[] = {
+        {"full disk", "echo 'cmail: Ergebnisdatei x nicht anzulegen (kein Platz mehr auf dem Datenträger)' >&2; exit 1",
+         1, "cmail: Ergebnisdatei x nicht anzulegen (kein Platz mehr auf dem Datentr\xC3\xA4ger)\n"},
+        {"silent", "exit 0", 0, ""},
+        {"killed", "echo bye >&2; kill -KILL $$", 128 + SIGKILL, "bye\n"},
+        {"much output", "head -c 200000 /dev/zero | tr '\\0' e >&2; exit 2", 2, QByteArray(16 * 1024, 'e')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script("bin/child", c.body);
+        const std::shared_ptr<const ChildOutcome> outcome = starter.startWatched("C:\\bin\\child", {"x"});
+        ASSERT_TRUE(outcome);
+        const ChildOutcome::State end = outcome->awaitEnd(kPatience);
+        EXPECT_TRUE(end.ended);
+        EXPECT_EQ(end.exitStatus, c.status);
+        EXPECT_EQ(end.errors, c.errors);
+    }
+    EXPECT_EQ(starter.startWatched("C:\\bin\\missing.exe", {}), nullptr);
+    EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
+}
+
 // What a child finds: descriptor 200 leaked from the parent? a session of its own?
 // signals blocked, or SIGPIPE ignored? and what is its stdin.
 constexpr const char* kProbe =

@@ -131,16 +131,22 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
     if (const QString why = unpassableCause(arguments); !why.isEmpty()) return cannotCall(why);
     if (beforeStart)
         if (const Result<> ready = beforeStart(); !ready) return cannotCall(ready.cause());
-    if (!context.starter.startDetached(mailProgram(shared.cDatver), arguments)) return {MailOutcome::NotStarted};
-    return awaitResult(context, cMailResName);
+    const std::shared_ptr<const ChildOutcome> client =
+        context.starter.startWatched(mailProgram(shared.cDatver), arguments);
+    if (!client) return {MailOutcome::NotStarted};
+    return awaitResult(context, cMailResName, client.get());
 }
 
-MailResult awaitResult(QueueContext& context, const QString& cMailResName) {
+MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client) {
     context.clock.pause(5);
     if (!context.files.fileExists(cMailResName)) context.clock.pause(10);
     const Result<QByteArray> result = context.files.read(cMailResName);
-    if (!result) return {MailOutcome::NoAnswer};
-    return {judgeResultText(*result)};
+    if (result) return {judgeResultText(*result)};
+    const ChildOutcome::State end = client ? client->state() : ChildOutcome::State{};
+    if (!end.ended) return {MailOutcome::NoAnswer};
+    QString cause = QStringLiteral("Das Mail-Programm endete ohne Ergebnis (Status %1)").arg(end.exitStatus);
+    const QString said = QString::fromLocal8Bit(end.errors).trimmed().replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return {MailOutcome::NoAnswer, cause + (said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said)};
 }
 
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,

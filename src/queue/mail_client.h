@@ -26,6 +26,7 @@ namespace sendwerk {
 
 struct Shared;
 struct QueueContext;
+class ChildOutcome;
 
 // NotStarted: the client program is missing or cannot be run, so no answer can come
 // (the run ends). CannotCall: this order's call cannot be made (a piece the client
@@ -80,8 +81,10 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
                          const std::function<Result<>()>& beforeStart = {});
 
 // The result file of a client started a moment ago, looked for at 5 and at 15 seconds
-// after the start, and judged; NoAnswer when there is none by then.
-MailResult awaitResult(QueueContext& context, const QString& cMailResName);
+// after the start, and judged; NoAnswer when there is none by then, with the cause when
+// the client (`client`, when it is known) has ended without one: its exit status and
+// what it said on its standard error (a full disk, say), instead of a silent server.
+MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client = nullptr);
 
 // Starts the client for a report mail; its result is not read.
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,

@@ -153,6 +153,9 @@ public:
         return OrderEnd::Done;
     }
 
+    // Why the mail client gave no answer, when it said so (it ended without a result).
+    const QString& clientProblem() const { return clientProblem_; }
+
 private:
     // One recipient (`filed` carries its list suffix). Done when its mail was handed to
     // the client, Skipped when it was not mailed.
@@ -189,7 +192,10 @@ private:
         // the same answer again: nothing is lost.
         if (sent->outcome == MailOutcome::NotStarted || sent->outcome == MailOutcome::Neither)
             static_cast<void>(state.journal->unresolved(position.n));
-        if (const auto end = endingOutcome(sent->outcome)) return *end;
+        if (const auto end = endingOutcome(sent->outcome)) {
+            clientProblem_ = sent->cause;
+            return *end;
+        }
         fileOutcome(shared_, context_, filingOutcome(sent->outcome), filed, position, {written, address},
                     order.cMail_Anhang, state, sent->cause);
         return OrderEnd::Done;
@@ -207,6 +213,7 @@ private:
     const ConnectionData& connection_;
     const Whitelist& whitelist_;
     SettleCheck& settle_;
+    QString clientProblem_;
 };
 
 QString pendingText(const QStringList& workList) {
@@ -240,7 +247,10 @@ void closingReport(Shared& shared, QueueContext& context, const ConnectionData& 
 
 // A client that cannot even be started is named as such: "no answer from the mail
 // server" would send the operator looking at the wrong machine.
-QString problemText(const Shared& shared, QueueContext& context, RunEnd end) {
+QString problemText(const Shared& shared, QueueContext& context, RunEnd end, const QString& clientProblem) {
+    // A client that ended without a result said why (a full disk, say): that is the
+    // cause, not a silent server.
+    if (!clientProblem.isEmpty()) return CRLF + QStringLiteral("Ursache:") + CRLF + clientProblem;
     if (end == RunEnd::NoClient) {
         const QString program = mailProgram(shared.cDatver);
         return CRLF + QStringLiteral("Ursache:") + CRLF + QStringLiteral("Das Mail-Programm ") + program +
@@ -250,8 +260,9 @@ QString problemText(const Shared& shared, QueueContext& context, RunEnd end) {
     return CRLF + QStringLiteral("Vermutlich:") + CRLF + QStringLiteral("Keine Rückmeldung vom Mail-Server.");
 }
 
-void noAnswerReport(Shared& shared, QueueContext& context, const ConnectionData& connection, RunEnd end) {
-    const QString problem = problemText(shared, context, end);
+void noAnswerReport(Shared& shared, QueueContext& context, const ConnectionData& connection, RunEnd end,
+                    const QString& clientProblem) {
+    const QString problem = problemText(shared, context, end, clientProblem);
     sendMailClientErrorReport(shared, context, connection, problem);
     if (context.messageDialog)
         context.messageDialog(QStringLiteral("Probleme beim Senden!") + problem, QStringLiteral("Abschluss-Meldung:"),
@@ -275,9 +286,10 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         shared.screen.oMle1->setData(CRLF + QStringLiteral("MailAusgang ist leer"));
         return RunEnd::EmptyOutbox;
     }
-    const RunEnd end = Mails_Senden(shared, context, *connection.data, workList);
+    QString clientProblem;
+    const RunEnd end = Mails_Senden(shared, context, *connection.data, workList, &clientProblem);
     if (end != RunEnd::Completed) {
-        noAnswerReport(shared, context, *connection.data, end);
+        noAnswerReport(shared, context, *connection.data, end, clientProblem);
         return end;
     }
     closingReport(shared, context, *connection.data);
@@ -296,7 +308,8 @@ RunEnd runOnce(Shared& shared, QueueContext& context) {
 
 }  // namespace
 
-RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang) {
+RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
+                    QString* clientProblem) {
     const Whitelist whitelist = Whitelist::read(shared.cDatver, context.files);
     QString listing = MailAusgang(shared.cDatver, context.files, context.clock);
     // Every recipient then goes to quarantine, as the rules say; the pane says why.
@@ -311,7 +324,13 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
         shared.screen.oMle20->setData(pendingText(aDirAusgang));
         context.clock.pause(1);
         const OrderEnd end = handler.handle(F);
-        if (end == OrderEnd::NoAnswer) return RunEnd::NoAnswer;
+        if (end == OrderEnd::NoAnswer) {
+            if (!handler.clientProblem().isEmpty()) {
+                markOutbox(shared, F, QStringLiteral(" - nicht gesendet! (") + handler.clientProblem() + ')');
+                if (clientProblem) *clientProblem = handler.clientProblem();
+            }
+            return RunEnd::NoAnswer;
+        }
         if (end == OrderEnd::NoClient) return RunEnd::NoClient;
         if (end == OrderEnd::Done) {
             shared.screen.oMle20->setData(QString());

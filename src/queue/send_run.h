@@ -34,7 +34,9 @@ RunEnd Senden(Shared& shared, QueueContext& context);
 // The order loop over `aDirAusgang` (file names of the outbox, handled from the front
 // and removed when done). Completed when the list was worked off; NoAnswer or NoClient
 // when the mail client gave no answer or could not be started (the order in progress
-// and all later ones stay in the list).
-RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang);
+// and all later ones stay in the list). A client that ended without an answer and said
+// why: the cause is on the order's outbox line and in `clientProblem`, when given.
+RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
+                    QString* clientProblem = nullptr);
 
 }  // namespace sendwerk

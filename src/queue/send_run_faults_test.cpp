@@ -395,6 +395,35 @@ TEST(SendRunFaults, ARestartWaitsForTheClientOfTheKilledRunInsteadOfMailingAgain
     EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList());
 }
 
+// A mail client that could not reserve its result (a full disk) said so on its standard
+// error, which nobody saw, and the run reported "Keine Rückmeldung vom Mail-Server",
+// sending the operator to the wrong machine. The run names the client's own cause on
+// the order's line, in the message and in the error report mail.
+TEST(SendRunFaults, AClientThatEndsWithoutAResultIsReportedWithItsCause) {
+    QueueOffice o;
+    o.writeWhitelist(kWhitelist);
+    o.writeOrder(F, "ok@firma.de|||B|||T|||");
+    o.client.plan(PlannedAnswer::endsWithout(
+        1,
+        "cmail: Ergebnisdatei C:\\ZUMA\\CMail\\Ausgang\\Brief_700001_x.result nicht anzulegen (kein Platz "
+        "mehr auf dem Datentr\xC3\xA4ger); nichts gesendet\n"));
+
+    EXPECT_EQ(Senden(o.shared, o.context), RunEnd::NoAnswer);
+    const QString cause = QStringLiteral(
+        "Das Mail-Programm endete ohne Ergebnis (Status 1): cmail: Ergebnisdatei "
+        "C:\\ZUMA\\CMail\\Ausgang\\Brief_700001_x.result nicht anzulegen (kein Platz mehr auf dem Datenträger); "
+        "nichts gesendet");
+    EXPECT_TRUE(o.screen.outboxPane.data().contains(F + QStringLiteral(" - nicht gesendet! (") + cause + ')'))
+        << o.screen.outboxPane.data().toStdString();
+    ASSERT_EQ(o.dialogs.size(), 1);
+    EXPECT_EQ(o.dialogs[0].text, QStringLiteral("Probleme beim Senden!\r\nUrsache:\r\n") + cause);
+    ASSERT_EQ(o.client.reportMails().size(), 1);
+    EXPECT_TRUE(decode1252(o.client.reportMails()[0].value("-body:")).contains(cause));
+    EXPECT_FALSE(decode1252(o.client.reportMails()[0].value("-body:")).contains(QStringLiteral("Mail-Server")));
+    EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang")).contains(F));
+    EXPECT_TRUE(o.readSendLog().isEmpty());
+}
+
 // Temporary files of interrupted copies stayed in the archive and the failure folder
 // for ever. The run removes the program's own (and only those: not the reservation of a
 // mail client at work) and the journal of an order that has left, and says so.

@@ -38,7 +38,12 @@ bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteA
         answer = planned_.front();
         planned_.pop_front();
     }
+    lastOutcome_ = std::make_shared<ChildOutcome>();
     if (!answer.starts) return false;
+    if (answer.endsWith) {
+        lastOutcome_->addErrors(answer.errors.constData(), answer.errors.size());
+        lastOutcome_->end(*answer.endsWith);
+    }
     if (!answer.result) return true;
     const QString path = decode1252(results);
     const QByteArray body = *answer.result;
@@ -46,6 +51,13 @@ bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteA
     // A result that cannot be written is no answer, as with the real client.
     clock_.after(answer.afterSeconds, [&files, path, body] { static_cast<void>(files.writeWhole(path, body)); });
     return true;
+}
+
+std::shared_ptr<const ChildOutcome> FakeMailClient::startWatched(const QString& dosProgram,
+                                                                 const QList<QByteArray>& arguments) {
+    lastOutcome_.reset();
+    if (!startDetached(dosProgram, arguments)) return nullptr;
+    return lastOutcome_ ? lastOutcome_ : std::make_shared<ChildOutcome>();
 }
 
 std::map<QByteArray, int> FakeMailClient::mailsPerRecipient(const QString& ledger) {

@@ -29,12 +29,19 @@ struct PlannedAnswer {
     std::optional<QByteArray> result;  // nothing: the client never answers
     double afterSeconds = 0;
     bool starts = true;  // false: as if the program were missing
+    // Without a result: the client ends at once with this status and says `errors`
+    // on its standard error (it could not reserve its result, say).
+    std::optional<int> endsWith = std::nullopt;
+    QByteArray errors = {};
 
     static PlannedAnswer accepted(double after = 0) { return {kAccepted, after}; }
     static PlannedAnswer failure(double after = 0) { return {kFailure, after}; }
     static PlannedAnswer text(QByteArray body, double after = 0) { return {std::move(body), after}; }
     static PlannedAnswer never() { return {std::nullopt, 0}; }
     static PlannedAnswer missingProgram() { return {std::nullopt, 0, false}; }
+    static PlannedAnswer endsWithout(int status, QByteArray errors) {
+        return {std::nullopt, 0, true, status, std::move(errors)};
+    }
 };
 
 struct ClientStart {
@@ -58,6 +65,8 @@ public:
     }
 
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
+    std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram,
+                                                     const QList<QByteArray>& arguments) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 
@@ -78,6 +87,8 @@ private:
     QList<ClientStart> orderMails_;
     QList<ClientStart> reportMails_;
     QString ledger_;
+    // How the last order mail's client ended, for startWatched().
+    std::shared_ptr<ChildOutcome> lastOutcome_;
 };
 
 }  // namespace testing
