@@ -69,7 +69,10 @@ protected:
             dbf::ScopedSelection selection(areas, kGridArea);
             EXPECT_TRUE(areas.use(file(), ShareMode::Shared, "LOG").ok());
         }
-        grid = std::make_unique<BrowsedTable>(areas, kGridArea, readOnly, [this] { settings.beep(); });
+        grid = std::make_unique<BrowsedTable>(areas, kGridArea, readOnly, [this](const QString& cause) {
+            settings.beep();
+            refusals << cause;
+        });
         window = new QWidget;
         window->resize(900, 300);
         browse = GuiBrowseDB(*window, *grid, queue, settings);
@@ -102,6 +105,7 @@ protected:
     QTemporaryDir dir;
     EventQueue queue;
     QList<int> beeps;
+    QStringList refusals;  // the causes the grid gave for values it did not store
     EntrySettings settings;
     dbf::WorkAreas areas;
     std::unique_ptr<BrowsedTable> grid;

@@ -1,9 +1,13 @@
-// dbfbrowse FILE [--read-only]: any dBASE table of the office in the table browser
-// window, with the same editing rules as the send log's; --read-only refuses every
-// write. Exit status 0 when the window was closed, 1 when the table cannot be opened,
-// 2 for a wrong call or a runtime error (its message names the file and the cause).
+// dbfbrowse FILE [--read-only]: any table of the office in the table browser window
+// (dBASE, and FoxPro, Visual FoxPro and dBASE IV tables through the browser's second
+// attempt), with the same editing rules as the send log's; --read-only refuses every
+// write. A table that cannot be opened is told in a message box (the message, the name
+// and the cause) and on stderr. Exit status 0 when the window was closed, 1 when the
+// table cannot be opened, 2 for a wrong call or a runtime error (its message names the
+// file and the cause).
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
@@ -20,10 +24,11 @@ namespace {
 
 const char* const kUsage =
     "usage: dbfbrowse TABLE [--read-only]\n"
-    "Shows a dBASE table of the office (TABLE.DBF, with its DBT memo file) in the table\n"
+    "Shows a table of the office (TABLE.DBF, with its DBT or FPT memo file; dBASE III,\n"
+    "FoxPro, Visual FoxPro and dBASE IV, text in the table's own code page) in the table\n"
     "browser window, where every cell can be corrected in place; --read-only refuses every\n"
-    "write. Exit status: 0 window closed, 1 the table cannot be opened, 2 wrong call or\n"
-    "runtime error.\n";
+    "write. Exit status: 0 window closed, 1 the table cannot be opened (told in a message\n"
+    "box and on stderr), 2 wrong call or runtime error.\n";
 
 void say(const QString& text) { std::fprintf(stderr, "dbfbrowse: %s\n", text.toLocal8Bit().constData()); }
 
@@ -50,7 +55,9 @@ int main(int argc, char** argv) {
         const QString file = QFileInfo(arguments[0]).absoluteFilePath();
         const Result<void> shown = EditBrowX(context, areas.newArea(), file, QFileInfo(file).fileName());
         if (!shown) {
-            say(cannotOpenMessage(file).replace(QLatin1String("\n\n"), QLatin1String(": ")));
+            const QString message = cannotOpenMessage(file, shown.cause());
+            say(QString(message).replace(QLatin1String("\n\n"), QLatin1String(": ")));
+            cannotOpenBox(message)->exec();
             return 1;
         }
         return 0;
