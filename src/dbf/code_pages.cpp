@@ -17,10 +17,14 @@ Characters charactersOf(QString (*decode)(const QByteArray&)) {
     return characters;
 }
 
+// A byte that a page leaves undefined: the C1 control of its number (as Windows-1252's
+// five in the office's rule), above those a character of the private use area.
+char16_t undefinedByte(int byte) { return byte < 0xA0 ? char16_t(byte) : char16_t(0xF700 + byte); }
+
 // One byte at a time, so a byte the page leaves undefined costs only itself.
 Characters charactersFromIconv(const char* page) {
     Characters characters{};
-    for (int byte = 0; byte < 256; ++byte) characters[byte] = char16_t(byte);
+    for (int byte = 0; byte < 256; ++byte) characters[byte] = undefinedByte(byte);
     iconv_t converter = iconv_open("UTF-16LE", page);
     if (converter == reinterpret_cast<iconv_t>(-1)) return characters;  // a test of each page catches it
     for (int byte = 0; byte < 256; ++byte) {

@@ -7,8 +7,9 @@
 // Windows-1252 and DOS 850 follow the office's rules of platform/code_page.h, the other
 // pages are taken from the system's iconv. Only single-byte pages are known; a mark
 // that is not in the list is never guessed: codePageOfMark() answers nullptr. A byte that
-// a page leaves undefined decodes to the C1 control of the same number and encodes back
-// to it, so every byte survives a round trip. Thread-safe (the pages are built once).
+// a page leaves undefined decodes to the C1 control of the same number (0x80-0x9F) or to
+// the private-use character U+F700 + byte, and encodes back to it, so every byte
+// survives a round trip. Thread-safe (the pages are built once).
 #pragma once
 
 #include "platform/code_page.h"

@@ -171,10 +171,11 @@ TableLayout parseHeader(const QByteArray& bytes, const QString& path, Dialect di
     }
     if (layout.fields.isEmpty()) refuse(path, "der Tabellenkopf beschreibt keine Felder");
     if (at >= bytes.size() || data[at] != terminator) refuse(path, "die Feldbeschreibungen haben kein Endezeichen");
-    // A lone 0x0D, or 0x0D 0x00 as some writers put it; Visual FoxPro's back link after it.
+    // A lone 0x0D, or 0x0D 0x00 as some writers put it; in the FoxPro dialect the back
+    // link of Visual FoxPro after it (some tools give FoxPro 2 tables one too).
     const bool terminatorFits = layout.headerLength == at + 1 ||
                                 (layout.headerLength == at + 2 && data[at + 1] == '\0') ||
-                                (layout.visualFoxPro() && layout.headerLength == at + 1 + backLinkSize);
+                                (dialect == Dialect::FoxPro && layout.headerLength == at + 1 + backLinkSize);
     if (!terminatorFits)
         refuse(path, "Kopflänge " + number(layout.headerLength) + " passt nicht zu " + number(layout.fields.size()) +
                          " Feldbeschreibungen und ihrem Endezeichen (erwartet " + number(at + 1) + ")");
