@@ -74,6 +74,8 @@ TEST_F(BadInputTest, DamagedHeadersAreRefusedWithFileAndCause) {
         {"record length one too large", withU16(good, 10, 9), "die Felder brauchen 8 Bytes"},
         {"record length high byte damaged", withU16(good, 10, 8 + 256), "die Satzlänge ist aber 264"},
         {"no terminator", withByte(good, 96, 'N'), "haben kein Endezeichen"},
+        {"code page not known", withByte(good, 29, 0x7B),
+         "nennt im Tabellenkopf (Byte 29) die unbekannte Codeseite 0x7B"},
     };
     for (const auto& c : cases) {
         writeFile(path("T.DBF"), c.bytes);

@@ -101,8 +101,8 @@ TEST_F(CodePageInteropTest, EveryKnownCodePageReadsAsGdalReadsIt) {
         testing::writeFile(path("PAGE.DBF"), table);
         const QList<QStringList> rows = gdalRows(path("PAGE.DBF"));
         ASSERT_EQ(rows.size(), 1) << page->name().toStdString();
-        EXPECT_EQ(rows[0].value(0), page->decode(bytes)) << page->name().toStdString() << " (0x" << std::hex << mark
-                                                         << ")";
+        EXPECT_EQ(rows[0].value(0), page->decode(bytes))
+            << page->name().toStdString() << " (0x" << std::hex << mark << ")";
     }
     EXPECT_GE(pages, 8);
 }
@@ -133,10 +133,8 @@ TEST_F(CodePageInteropTest, TablesOfOtherCodePagesWrittenByPeersReadAndEditedRig
     } cases[] = {
         {"py850.dbf", 0x02, west, QString::fromUtf8("Größe ½"), QString::fromUtf8("Müller ÄÖÜ"), kLibreOffice850},
         {"gdal850.dbf", 0x02, west, QString::fromUtf8("Größe ½"), QString::fromUtf8("Müller ÄÖÜ"), kLibreOffice850},
-        {"py1250.dbf", 0xC8, central, QString::fromUtf8("Ťuk € „ď“"), QString::fromUtf8("Łódź ß"),
-         kLibreOffice1250},
-        {"gdal1250.dbf", 0xC8, central, QString::fromUtf8("Ťuk € „ď“"), QString::fromUtf8("Łódź ß"),
-         kLibreOffice1250},
+        {"py1250.dbf", 0xC8, central, QString::fromUtf8("Ťuk € „ď“"), QString::fromUtf8("Łódź ß"), kLibreOffice1250},
+        {"gdal1250.dbf", 0xC8, central, QString::fromUtf8("Ťuk € „ď“"), QString::fromUtf8("Łódź ß"), kLibreOffice1250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
@@ -203,8 +201,8 @@ TEST_F(CodePageInteropTest, NumbersOfTwentyPlacesKeepEveryDigit) {
         for (const QStringList& row : typed) {
             FieldValues values;
             for (int i = 0; i < 2; ++i)
-                values.append({table->fields()[i].name,
-                               storedBytes(table->fields()[i], row[i], table->codePage()).value()});
+                values.append(
+                    {table->fields()[i].name, storedBytes(table->fields()[i], row[i], table->codePage()).value()});
             ASSERT_TRUE(table->appendRecord(values).ok());
         }
         table->commit();
@@ -224,8 +222,7 @@ TEST_F(CodePageInteropTest, NumbersOfTwentyPlacesKeepEveryDigit) {
     gdalWrite(path("gdal.dbf"), path("gdal.csv"), 0x03);
     std::unique_ptr<Table> table = open("gdal.dbf");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(fieldText(table->fields()[0], table->rawField("Z"), table->codePage()).trimmed(),
-              "-1234567890123456789");
+    EXPECT_EQ(fieldText(table->fields()[0], table->rawField("Z"), table->codePage()).trimmed(), "-1234567890123456789");
     EXPECT_EQ(fieldText(table->fields()[1], table->rawField("P"), table->codePage()).trimmed(),
               dbfread(path("gdal.dbf"), {"--exact"})["records"].toArray()[0].toArray()[1].toString());
 }

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 #include "support/take.h"
 
-using sendwerk::testing::take;
 using sendwerk::dbf::testing::python;
 using sendwerk::dbf::testing::runPeer;
+using sendwerk::testing::take;
 
 namespace sendwerk::dbf {
 namespace {

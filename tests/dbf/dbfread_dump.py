@@ -22,8 +22,16 @@ parser = ExactNumbers if '--exact' in sys.argv else FieldParser
 table = DBF(sys.argv[1], encoding=encoding, char_decode_errors='strict', load=True, parserclass=parser)
 
 
+def plain(value):
+    if hasattr(value, 'isoformat'):
+        return value.isoformat()
+    if isinstance(value, decimal.Decimal):  # a currency field
+        return str(value)
+    return value
+
+
 def values(record):
-    return [value.isoformat() if hasattr(value, 'isoformat') else value for value in record.values()]
+    return [plain(value) for value in record.values()]
 
 
 print(json.dumps({'fields': table.field_names,

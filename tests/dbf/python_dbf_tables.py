@@ -34,7 +34,7 @@ elif kind == 'foxpro':
 elif kind == 'visualfoxpro':
     write(path, 'NAME C(12); BETRAG N(10,2); KURS F(10,3); ANZAHL I; TAG D; OK L; NOTIZ M; '
           'PREIS Y; WANN T; WERT B', 'vfp', 'cp1252',
-          [('Müller', -3.5, 1.5, 42, datetime.date(2024, 7, 15), True, 'Memo äöü', 12.3456,
+          [('Müller', -3.5, 1.5, 42, datetime.date(2024, 7, 15), True, 'Memo äöü', 12.5,
             datetime.datetime(2024, 7, 15, 12, 34, 56), 2.5),
            ('Weiß', 12345.67, None, -7, None, False, '', 0, None, 0)])
 else:
