@@ -45,24 +45,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    using namespace sendwerk;
+    const QString file = QFileInfo(arguments[0]).absoluteFilePath();
+    QString refusal;
     try {
-        using namespace sendwerk;
+        // The browser's event queue takes every input while it lives; the message box
+        // below gets its keys and clicks only once the queue is gone.
         EventQueue events;
         DesktopTone tone;
         EntrySettings entry(events, std::ref(tone));
         dbf::WorkAreas areas{PathResolver()};
         BrowserContext context{events, areas, entry, {}, readOnly};
-        const QString file = QFileInfo(arguments[0]).absoluteFilePath();
         const Result<void> shown = EditBrowX(context, areas.newArea(), file, QFileInfo(file).fileName());
-        if (!shown) {
-            const QString message = cannotOpenMessage(file, shown.cause());
-            say(QString(message).replace(QLatin1String("\n\n"), QLatin1String(": ")));
-            cannotOpenBox(message)->exec();
-            return 1;
-        }
-        return 0;
+        if (!shown) refusal = cannotOpenMessage(file, shown.cause());
     } catch (const std::exception& error) {
         say(QString::fromLocal8Bit(error.what()));
         return 2;
     }
+    if (refusal.isEmpty()) return 0;
+    say(QString(refusal).replace(QLatin1String("\n\n"), QLatin1String(": ")));
+    cannotOpenBox(refusal)->exec();
+    return 1;
 }
