@@ -52,11 +52,12 @@ struct Known {
 // The single-byte pages of the language driver marks that other engines agree on.
 constexpr Known kKnown[] = {
     {0x00, "Windows-1252", nullptr},  {0x01, "DOS 437", "IBM437"},      {0x02, "DOS 850", nullptr},
-    {0x03, "Windows-1252", nullptr},  {0x57, "Windows-1252", nullptr},  {0x58, "Windows-1252", nullptr},
-    {0x59, "Windows-1252", nullptr},  {0x64, "DOS 852", "IBM852"},      {0x65, "DOS 866", "IBM866"},
-    {0x66, "DOS 865", "IBM865"},      {0x6A, "DOS 737", "CP737"},       {0x6B, "DOS 857", "IBM857"},
-    {0xC8, "Windows-1250", "CP1250"}, {0xC9, "Windows-1251", "CP1251"}, {0xCA, "Windows-1254", "CP1254"},
-    {0xCB, "Windows-1253", "CP1253"}, {0xCC, "Windows-1257", "CP1257"},
+    {0x03, "Windows-1252", nullptr},  {0x1F, "DOS 852", "IBM852"},      {0x26, "DOS 866", "IBM866"},
+    {0x57, "Windows-1252", nullptr},  {0x58, "Windows-1252", nullptr},  {0x59, "Windows-1252", nullptr},
+    {0x64, "DOS 852", "IBM852"},      {0x65, "DOS 866", "IBM866"},      {0x66, "DOS 865", "IBM865"},
+    {0x6A, "DOS 737", "CP737"},       {0x6B, "DOS 857", "IBM857"},      {0xC8, "Windows-1250", "CP1250"},
+    {0xC9, "Windows-1251", "CP1251"}, {0xCA, "Windows-1254", "CP1254"}, {0xCB, "Windows-1253", "CP1253"},
+    {0xCC, "Windows-1257", "CP1257"},
 };
 
 const std::map<std::uint8_t, std::unique_ptr<CodePage>>& knownPages() {
