@@ -1,12 +1,12 @@
 // Tables of several code pages and long numbers exchanged, both ways, with programs that
 // decode text by the table's code page: GDAL's ogr2ogr (by byte 29), LibreOffice's
 // headless Calc (by the character set of its import, as an operator picks it), dbfread
-// (by byte 29) and python3-dbf as a writer (tests/dbf/table_peers.h).
+// (by byte 29) and python3-dbf as a writer (dbf/testing/table_peers.h).
 #include "dbf/code_pages.h"
 #include "dbf/field_text.h"
 #include "dbf/table.h"
 #include "raw_tables.h"
-#include "table_peers.h"
+#include "dbf/testing/table_peers.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

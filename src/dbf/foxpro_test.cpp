@@ -6,7 +6,7 @@
 #include "dbf/code_pages.h"
 #include "dbf/field_text.h"
 #include "raw_tables.h"
-#include "table_peers.h"
+#include "dbf/testing/table_peers.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Tables, memos and indexes exchanged with engines nobody here wrote: python3-dbf
-// writes, python3-dbfread and Perl's dbf_dump and index_dump read (tests/dbf/table_peers.h).
+// writes, python3-dbfread and Perl's dbf_dump and index_dump read (dbf/testing/table_peers.h).
 #include "dbf/ntx_builder.h"
 #include "dbf/table.h"
-#include "table_peers.h"
+#include "dbf/testing/table_peers.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
