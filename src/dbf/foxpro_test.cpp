@@ -129,6 +129,19 @@ TEST_F(FoxProTest, AnEditChangesOnlyItsOwnBytesAndIsReadBackByDbfread) {
     }
 }
 
+// FoxPro 2 marks a table 0x03 and still keeps its memos in an FPT: the plain dBASE open
+// finds no DBT for it, the FoxPro-compatible one reads the FPT.
+TEST_F(FoxProTest, ATableMarked03WithAnFptReadsItsMemosInTheFoxProDialect) {
+    python("python_dbf_tables.py", {"foxpro", path("fox.dbf")});
+    QByteArray bytes = readFile(path("fox.dbf"));
+    bytes[0] = 0x03;
+    writeFile(path("fox.dbf"), bytes);
+    EXPECT_THROW((void)Table::open(path("fox.dbf"), ShareMode::Shared), DbfError);
+    std::unique_ptr<Table> table = open("fox.dbf");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->codePage().decode(table->memo("NOTIZ")), QString::fromUtf8("Memo äöü"));
+}
+
 // A Visual FoxPro table with a nullable field: its bit in the hidden null flags says
 // null; a value written makes the field not null, and the other field's bit stays.
 TEST_F(FoxProTest, NullFlagsOfVisualFoxProAreReadAndAValueWrittenClearsItsBit) {

@@ -258,7 +258,8 @@ Result<std::unique_ptr<Table>> Table::openWith(const QString& nativePath, ShareM
 }
 
 Result<void> Table::create(const QString& nativePath, const QList<FieldDef>& fields) {
-    const QString path = newTablePathFor(nativePath);
+    const QString path =
+        existingSpelling(QFileInfo(nativePath).suffix().isEmpty() ? nativePath + QStringLiteral(".DBF") : nativePath);
     const TableLayout layout = layoutOf(checkedFields(fields, path));
     const QString memoPath = siblingPath(path, QStringLiteral("DBT"));
     QStringList temporaries;

@@ -81,9 +81,8 @@ public:
     // no one else (this process included) has the table open, and no other copy that
     // does the same can slip in between. Fails like open() otherwise.
     static Result<std::unique_ptr<Table>> openAlone(const QString& nativePath);
-    // Creates a new, empty table, and a DBT when a field is of type M. A name without
-    // extension gets ".dbf" and ".dbt" when it is written in small letters, ".DBF" and
-    // ".DBT" otherwise; the memo file's extension always follows the table's. It is written under a temporary name of
+    // Creates a new, empty table (".DBF" added when the name has no extension), and a
+    // DBT when a field is of type M, its extension in the case of the table's. It is written under a temporary name of
     // its own and put in place only where no file is: a table of that name, even one that appeared a moment ago, is
     // never replaced (the failure says so). Throws DbfError on a bad field list or I/O error.
     static Result<void> create(const QString& nativePath, const QList<FieldDef>& fields);

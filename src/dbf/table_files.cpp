@@ -22,14 +22,6 @@ QString tablePathFor(const QString& path) {
     return found;
 }
 
-QString newTablePathFor(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.suffix().isEmpty()) return existingSpelling(path);
-    const QString name = info.fileName();
-    const bool small = name == name.toLower() && name != name.toUpper();
-    return existingSpelling(path + (small ? QStringLiteral(".dbf") : QStringLiteral(".DBF")));
-}
-
 QString siblingPath(const QString& dbfPath, const QString& extension) {
     const QFileInfo info(dbfPath);
     const QString suffix = info.suffix();

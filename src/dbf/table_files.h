@@ -12,10 +12,6 @@ namespace sendwerk::dbf {
 QString existingSpelling(const QString& path);
 // The DBF of `path`: ".dbf"/".DBF" added when the name has no extension.
 QString tablePathFor(const QString& path);
-// The DBF a new table of the name `path` gets: `path` itself when it has an extension;
-// else ".dbf" for a name written in small letters (as other programs on Linux look for
-// the memo file "name.dbt" beside "name.dbf"), ".DBF" otherwise; then as it exists.
-QString newTablePathFor(const QString& path);
 // The DBF's sibling with another extension ("dbt"), in the letter case of the DBF's own.
 QString siblingPath(const QString& dbfPath, const QString& extension);
 

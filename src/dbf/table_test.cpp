@@ -53,16 +53,17 @@ TEST_F(TableTest, CreateWritesDbaseThreeHeaderAndAddsExtension) {
 }
 
 // Other programs on Linux look for "name.dbt" beside "name.dbf": the memo file's
-// extension follows the table's, and a name without one gets it in the name's case.
-TEST_F(TableTest, CreateNamesTheFilesInTheCaseOfTheName) {
+// extension follows the table's.
+TEST_F(TableTest, CreateNamesTheMemoFileInTheCaseOfTheTable) {
     const struct {
         const char* given;
         const char* table;
         const char* memo;
     } cases[] = {
-        {"kunden", "kunden.dbf", "kunden.dbt"}, {"KUNDEN", "KUNDEN.DBF", "KUNDEN.DBT"},
-        {"Kunden", "Kunden.DBF", "Kunden.DBT"}, {"k1.dbf", "k1.dbf", "k1.dbt"},
-        {"K2.DBF", "K2.DBF", "K2.DBT"},         {"k3.Dbf", "k3.Dbf", "k3.DBT"},
+        {"kunden", "kunden.DBF", "kunden.DBT"},
+        {"k1.dbf", "k1.dbf", "k1.dbt"},
+        {"K2.DBF", "K2.DBF", "K2.DBT"},
+        {"k3.Dbf", "k3.Dbf", "k3.DBT"},
     };
     for (const auto& c : cases) {
         const QString folder = path(c.given) + "-folder";  // one folder each: names match case-insensitively

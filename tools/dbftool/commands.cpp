@@ -98,6 +98,15 @@ QByteArray versionName(int version) {
     }
 }
 
+// A name without extension gets ".dbf" (and its memo file ".dbt") when it is written in
+// small letters: other programs on Linux look for "name.dbt" beside "name.dbf".
+QString newTableName(const QString& path) {
+    if (!QFileInfo(path).suffix().isEmpty()) return path;
+    const QString name = QFileInfo(path).fileName();
+    const bool small = name == name.toLower() && name != name.toUpper();
+    return small ? path + QStringLiteral(".dbf") : path;
+}
+
 }  // namespace
 
 int info(const QString& path, const Output& out) {
@@ -130,7 +139,7 @@ int dump(const QString& path, bool csv, const Output& out) {
 int create(const QString& path, const QStringList& definitions, const Output&) {
     QList<FieldDef> fields;
     for (const QString& definition : definitions) fields.append(parseFieldDefinition(path, definition));
-    const Result<void> created = Table::create(path, fields);
+    const Result<void> created = Table::create(newTableName(path), fields);
     if (!created) throw std::runtime_error(created.cause().toStdString());
     return 0;
 }

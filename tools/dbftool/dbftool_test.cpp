@@ -1,4 +1,5 @@
 // dbftool run as a program, as an operator would: exit codes, output, one-line errors.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -69,6 +70,8 @@ TEST_F(DbftoolTest, CreateAppendDumpIndexAndSeek) {
             EXPECT_EQ(run.out, step.out) << what;
         }
     }
+    // Named in the case of the name: LibreOffice on Linux looks for "best.dbt" beside "best.dbf".
+    EXPECT_EQ(QDir(dir.path()).entryList({"best.*"}, QDir::Files, QDir::Name), (QStringList{"best.dbf", "best.dbt"}));
     const ToolRun info = dbftool({"info", "best"});
     EXPECT_TRUE(info.out.contains("records: 2\n")) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains("  BETRAG N 8 2\n")) << info.out.toStdString();
