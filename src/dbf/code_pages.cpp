@@ -11,6 +11,7 @@ namespace {
 
 using Characters = CodePage::Characters;
 
+// The office's Windows-1252, with its rule for the five bytes Windows leaves undefined.
 Characters charactersOf(QString (*decode)(const QByteArray&)) {
     Characters characters{};
     for (int byte = 0; byte < 256; ++byte) characters[byte] = decode(QByteArray(1, char(byte))).at(0).unicode();
@@ -46,12 +47,12 @@ Characters charactersFromIconv(const char* page) {
 struct Known {
     std::uint8_t mark;
     const char* name;
-    const char* iconvName;  // null: one of the office's own pages
+    const char* iconvName;  // null: the office's own Windows-1252
 };
 
 // The single-byte pages of the language driver marks that other engines agree on.
 constexpr Known kKnown[] = {
-    {0x00, "Windows-1252", nullptr},  {0x01, "DOS 437", "IBM437"},      {0x02, "DOS 850", nullptr},
+    {0x00, "Windows-1252", nullptr},  {0x01, "DOS 437", "IBM437"},      {0x02, "DOS 850", "IBM850"},
     {0x03, "Windows-1252", nullptr},  {0x1F, "DOS 852", "IBM852"},      {0x26, "DOS 866", "IBM866"},
     {0x57, "Windows-1252", nullptr},  {0x58, "Windows-1252", nullptr},  {0x59, "Windows-1252", nullptr},
     {0x64, "DOS 852", "IBM852"},      {0x65, "DOS 866", "IBM866"},      {0x66, "DOS 865", "IBM865"},
@@ -64,12 +65,9 @@ const std::map<std::uint8_t, std::unique_ptr<CodePage>>& knownPages() {
     static const auto pages = [] {
         std::map<std::uint8_t, std::unique_ptr<CodePage>> built;
         const Characters windows = charactersOf(decode1252);
-        const Characters dos = charactersOf(decode850);
         for (const Known& known : kKnown) {
             const QString name = QString::fromLatin1(known.name);
-            const Characters characters = known.iconvName != nullptr ? charactersFromIconv(known.iconvName)
-                                          : known.mark == 0x02       ? dos
-                                                                     : windows;
+            const Characters characters = known.iconvName != nullptr ? charactersFromIconv(known.iconvName) : windows;
             built.emplace(known.mark, std::make_unique<CodePage>(known.mark, name, characters));
         }
         return built;

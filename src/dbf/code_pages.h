@@ -4,12 +4,11 @@
 // DOS 850 or Windows-1250 reads right, and an edit never mixes a second page into it.
 //
 // 0x00 (no mark) is the office's Windows-1252, as the office's own tables always were;
-// Windows-1252 and DOS 850 follow the office's rules of platform/code_page.h, the other
-// pages are taken from the system's iconv. Only single-byte pages are known; a mark
-// that is not in the list is never guessed: codePageOfMark() answers nullptr. A byte that
-// a page leaves undefined decodes to the C1 control of the same number (0x80-0x9F) or to
-// the private-use character U+F700 + byte, and encodes back to it, so every byte
-// survives a round trip. Thread-safe (the pages are built once).
+// Windows-1252 follows the office's rules of platform/code_page.h, the other pages are
+// taken from the system's iconv (DOS 850 agrees with the office's encoder there). Only single-byte pages are known; a
+// mark that is not in the list is never guessed: codePageOfMark() answers nullptr. A byte that a page leaves undefined
+// decodes to the C1 control of the same number (0x80-0x9F) or to the private-use character U+F700 + byte, and encodes
+// back to it, so every byte survives a round trip. Thread-safe (the pages are built once).
 #pragma once
 
 #include "platform/code_page.h"
