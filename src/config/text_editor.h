@@ -8,8 +8,8 @@
 //   Ctrl+W, Alt+W, Ctrl+S     save (focus in the pane); the window stays open
 //   Alt+D                     page print of the text (focus in the pane)
 //   Ctrl+P                    text print of the text (focus in the pane)
-// The close box closes like Esc. Every other window takes no input meanwhile; timer
-// ticks taken here have no effect. The focus goes back to the part that had it.
+// The close box closes like Esc. Every other window takes no input meanwhile; the main
+// window's timer tick waits for the main window's own loop. The focus goes back to the part that had it.
 //
 // Files are Windows-1252 on disk and decoded on loading. A save writes the whole text
 // in Windows-1252, atomically (a crash never leaves half a whitelist); a character that
