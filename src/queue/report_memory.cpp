@@ -34,8 +34,8 @@ std::optional<LastReport> readLastReport(const QString& cDatver, const FileSyste
 
 Result<> rememberReport(const QString& cDatver, const FileSystem& files, const ProblemOrders& orders,
                         const QString& when) {
-    const QString text = kReportedAt + when + QLatin1Char('\n') + orders.lines().join(QLatin1Char('\n')) +
-                         QLatin1Char('\n');
+    const QString text =
+        kReportedAt + when + QLatin1Char('\n') + orders.lines().join(QLatin1Char('\n')) + QLatin1Char('\n');
     return files.writeWhole(reportMemoryPath(cDatver), text.toUtf8());
 }
 
@@ -87,8 +87,7 @@ ErrorReport sendErrorReportIfChanged(Shared& shared, QueueContext& context, cons
     sendSendwerkErrorReport(shared, context, connection, reportText);
     const QString when = context.clock.dateText() + QStringLiteral(" um ") + context.clock.timeText();
     if (const Result<> kept = rememberReport(shared.cDatver, context.files, waiting, when); !kept)
-        addToOutboxPane(shared, CRLF + CRLF + QStringLiteral("Die Fehler-Meldung ist nicht vermerkt (") +
-                                    kept.cause() +
+        addToOutboxPane(shared, CRLF + CRLF + QStringLiteral("Die Fehler-Meldung ist nicht vermerkt (") + kept.cause() +
                                     QStringLiteral("); der nächste Lauf sendet sie noch einmal."));
     context.clock.pause(5);
     return ErrorReport::Sent;

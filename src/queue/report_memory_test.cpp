@@ -18,12 +18,11 @@ namespace {
 using testing::PlannedAnswer;
 using testing::QueueOffice;
 
-const QString kLeftOut = QStringLiteral("Keine neue Fehler-Meldung per Mail: es warten dieselben Aufträge wie bei "
-                                        "der Meldung vom 15.07.24 um ");
+const QString kLeftOut = QStringLiteral(
+    "Keine neue Fehler-Meldung per Mail: es warten dieselben Aufträge wie bei "
+    "der Meldung vom 15.07.24 um ");
 
-QString memoryFileOf(const QueueOffice& o) {
-    return o.office.native(QStringLiteral("ZUMA/CMail/Fehlermail.gemeldet"));
-}
+QString memoryFileOf(const QueueOffice& o) { return o.office.native(QStringLiteral("ZUMA/CMail/Fehlermail.gemeldet")); }
 
 class ReportMemory : public ::testing::Test {
 protected:
@@ -62,8 +61,8 @@ TEST_F(ReportMemory, TheReportGoesOutOnlyWhenTheWaitingProblemOrdersChanged) {
              o.writeOrder(QStringLiteral("Brief_100005_x.ausg"), "ok@firma.de|||B|||T");
          },
          ErrorReport::Sent},
-        {"the quarantined order retried and quarantined again",
-         [&] { Wiederholen(o.shared, o.context, 2); }, ErrorReport::Sent},
+        {"the quarantined order retried and quarantined again", [&] { Wiederholen(o.shared, o.context, 2); },
+         ErrorReport::Sent},
         {"the same once more", [&] { o.writeOrder(QStringLiteral("Brief_100006_x.ausg"), "ok@firma.de|||B|||T"); },
          ErrorReport::LeftOut},
     };
@@ -74,9 +73,8 @@ TEST_F(ReportMemory, TheReportGoesOutOnlyWhenTheWaitingProblemOrdersChanged) {
         EXPECT_EQ(o.context.errorReport, step.expected) << step.name;
         const bool sent = step.expected == ErrorReport::Sent;
         EXPECT_EQ(reportsSoFar(), before + (sent ? 1 : 0)) << step.name;
-        EXPECT_EQ(o.screen.outboxPane.data().contains(kLeftOut), !sent)
-            << step.name << "\n"
-            << o.screen.outboxPane.data().toStdString();
+        EXPECT_EQ(o.screen.outboxPane.data().contains(kLeftOut), !sent) << step.name << "\n"
+                                                                        << o.screen.outboxPane.data().toStdString();
     }
 }
 
@@ -142,8 +140,8 @@ TEST(ProblemOrders, NameFolderFileAndItsStampAndLeaveOutWhatIsGone) {
     o.office.write(QStringLiteral("ZUMA/CMail/Ausgang/quarantine/Brief_2_x.ausg"), "bb");
     o.office.write(QStringLiteral("ZUMA/CMail/Ausgang/Brief_3_x.ausg.ablagefehler"), "ccc");
     o.office.write(QStringLiteral("ZUMA/CMail/Ausgang/Brief_4_x.ausg"), "dddd");
-    const ProblemOrders waiting = ProblemOrders::waiting(QStringLiteral("C:\\ZUMA\\"), o.files,
-                                                         {"Brief_4_x.ausg", "Brief_gone_x.ausg"});
+    const ProblemOrders waiting =
+        ProblemOrders::waiting(QStringLiteral("C:\\ZUMA\\"), o.files, {"Brief_4_x.ausg", "Brief_gone_x.ausg"});
     QStringList shown;
     for (const QString& line : waiting.lines()) shown << line.section(QLatin1Char(' '), 0, 1);
     EXPECT_EQ(shown, (QStringList{"CMail\\Ausgang\\Brief_3_x.ausg.ablagefehler 3", "CMail\\Ausgang\\Brief_4_x.ausg 4",
