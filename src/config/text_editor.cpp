@@ -20,6 +20,7 @@ public:
         : env_(env),
           cDatei_(cDatei),
           cString_(text),
+          title_(title),
           window_(env.dialog, owner, DialogWindow::Names{"textEditor", "editorText"}, title, nXsize, nYsize, text) {
         window_.onOk = [this] { takeText(); };
     }
@@ -59,12 +60,13 @@ private:
             return keyCode != key::AltW;
         case key::AltD:
             if (!focusInPane()) break;
-            if (env_.printing.pagePrint) env_.printing.pagePrint(withoutTrailingBlanks(window_.pane().data()));
+            if (env_.printing.pagePrint)
+                tellPrinted(env_.printing.pagePrint(withoutTrailingBlanks(window_.pane().data())));
             return false;
         case key::CtrlP:
             if (focusInPane()) {
                 cString_ = window_.pane().data();
-                if (env_.printing.textPrint) env_.printing.textPrint(cString_);
+                if (env_.printing.textPrint) tellPrinted(env_.printing.textPrint(cString_));
             }
             break;
         default: break;
@@ -76,13 +78,25 @@ private:
         cString_ = window_.pane().data();
         const Result<void> saved = saveEditorText(env_.files, cDatei_, cString_);
         if (!saved.ok() && env_.message) env_.message(saved.cause());
+        tell(saved.ok() ? QStringLiteral("gespeichert ") + env_.dialog.clock.timeText()
+                        : QStringLiteral("nicht gespeichert"));
     }
+
+    void tellPrinted(const Result<QString>& printer) {
+        tell(printer.ok() ? QStringLiteral("gedruckt auf %1 %2").arg(*printer, env_.dialog.clock.timeText())
+                          : QStringLiteral("nicht gedruckt"));
+    }
+
+    // The last save or printout, in the title after the keys' hint: seen at a glance,
+    // nothing to close.
+    void tell(const QString& what) { window_.setWindowTitle(title_ + QStringLiteral("  -  ") + what); }
 
     void quit() { env_.dialog.events.postEvent(event::Quit, 0, 0, &window_); }
 
     const EditorEnvironment& env_;
     const QString cDatei_;
     QString cString_;
+    const QString title_;
     DialogWindow window_;
 };
 

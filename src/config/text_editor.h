@@ -8,6 +8,9 @@
 //   Ctrl+W, Alt+W, Ctrl+S     save (focus in the pane); the window stays open
 //   Alt+D                     page print of the text (focus in the pane)
 //   Ctrl+P                    text print of the text (focus in the pane)
+// A save or a printout is acknowledged in the window's title ("gespeichert 10:42:07",
+// "gedruckt auf zeilendrucker 10:42:09"), never with a box that must be closed; a
+// failure says "nicht gespeichert" or "nicht gedruckt" there, after its message.
 // The close box closes like Esc. Every other window takes no input meanwhile; the main
 // window's timer tick waits for the main window's own loop. The focus goes back to the part that had it.
 //
@@ -21,6 +24,7 @@
 #include <functional>
 
 #include "config/dialog_window.h"
+#include "platform/result.h"
 #include "state/screen.h"
 
 class QWidget;
@@ -29,12 +33,14 @@ namespace sendwerk {
 
 class FileSystem;
 
-// The editor's two printouts; an empty one does nothing.
+// The editor's two printouts; an empty one does nothing. Each returns the name of the
+// printer it went to, or fails when the printout could not be made or delivered (the
+// operator has been told why).
 struct EditorPrinting {
     // The pane's text without trailing blanks, as pages on the default printer.
-    std::function<void(const QString& text)> pagePrint;
+    std::function<Result<QString>(const QString& text)> pagePrint;
     // The pane's text in the printing mode of the moment (normally the text printer).
-    std::function<void(const QString& text)> textPrint;
+    std::function<Result<QString>(const QString& text)> textPrint;
 };
 
 struct EditorEnvironment {

@@ -17,8 +17,9 @@ QString requeuePreview(const QString& cDatver, const FileSystem& files, Folder f
                             orderCount(orders.size()));
     for (const QString& name : orders) {
         const Result<QByteArray> content = files.read(folder + name);
-        text += QStringLiteral("  %1  %2").arg(
-            name, content.ok() ? orderRecipients(*content) : QStringLiteral("(nicht lesbar: %1)").arg(content.cause()));
+        text += QStringLiteral("  %1  %2")
+                    .arg(name, content.ok() ? orderRecipients(*content)
+                                            : QStringLiteral("(nicht lesbar: %1)").arg(content.cause()));
         if (files.fileExists(outbox + name)) text += QStringLiteral("  (ersetzt den gleichnamigen Auftrag im Ausgang)");
         text += QLatin1Char('\n');
     }
