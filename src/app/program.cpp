@@ -138,7 +138,11 @@ void Main(Services& s, GuardedApplication& app) {
     s.clock.pause(3);
     startup.reset();
 
-    const EditorEnvironment editor{{s.events, s.clock}, s.files, message, editorPrintingFor(s.shared, s.printing)};
+    const EditorEnvironment editor{{s.events, s.clock},
+                                   s.files,
+                                   message,
+                                   editorPrintingFor(s.shared, s.printing),
+                                   tableOpenDialogsOn(s.events, s.clock).askYesNo};
     if (const StartMode mode = startModeFor(QGuiApplication::queryKeyboardModifiers()); mode != StartMode::Normal) {
         runConfigurationMode(mode, s.shared.cDatver, editor);
         closeAllTables(s.areas);

@@ -87,6 +87,8 @@ public:
     bool postCloseRequests = false;
     // Runs when "OK" is pressed, before the quit event is posted.
     std::function<void()> onOk;
+    // Asked before "OK" or the close box closes the window; false keeps it open.
+    std::function<bool()> mayClose;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

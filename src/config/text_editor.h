@@ -49,13 +49,19 @@ struct EditorEnvironment {
     // Tells the operator why a save did not happen.
     MessageBox message;
     EditorPrinting printing;
+    // A Yes/No question (text, title), true for Yes; only an editor opened with a
+    // question before dropping its text asks it.
+    std::function<bool(const QString& text, const QString& title)> askYesNo = {};
 };
 
 // cString is the file's DOS path; aText, when not empty, is edited instead of the file's
 // content; otherwise cNeu, when not empty, is appended to the file's content. Returns
-// the text at closing (see above) without leading blanks.
+// the text at closing (see above) without leading blanks. `dropQuestion`, when not
+// empty, is asked (Yes/No) before the editor closes without a save since it opened, by
+// any of Esc, F10, "OK" and the close box: No keeps it open with its text.
 QString Modaldialog_FM(const EditorEnvironment& env, const QString& cString, const QString& cTitle, QWidget* oDlg1,
-                       int nXsize, int nYsize, const QString& aText = {}, const QString& cNeu = {});
+                       int nXsize, int nYsize, const QString& aText = {}, const QString& cNeu = {},
+                       const QString& dropQuestion = {});
 
 // The editor the main window opens for F1 and Ctrl+E: 800 x 600, over the active window.
 using TextEditorOpener = std::function<void(const QString& dosPath, const QString& title)>;
