@@ -141,7 +141,8 @@ Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& n
     AreaCloser closer(context.areas, area);
     BrowsedTable table(context.areas, area, context.readOnly, [&context] { context.entry.beep(); });
     const int start = table.recNo();
-    std::unique_ptr<QDialog> dialog = GuiStdDialog(context.events, title);
+    std::unique_ptr<QDialog> dialog =
+        GuiStdDialog(context.events, context.readOnly ? title + QStringLiteral("  (nur lesen)") : title);
     BrowseView* browse = GuiBrowseDB(*dialog, table, context.events, context.entry);
     addFieldColumns(*browse, table, context.readOnly);
     dialog->show();

@@ -1,18 +1,21 @@
 // dbfbrowse FILE [--read-only]: any dBASE table of the office in the table browser
 // window, with the same editing rules as the send log's; --read-only refuses every
-// write. Exit status 0 when the window was closed, 1 when the table cannot be opened,
-// 2 for a wrong call or a runtime error (its message names the file and the cause).
+// write. Exit status 0 when the window was closed, 1 when the table or the display
+// cannot be opened, 2 for a wrong call or a runtime error (its message names the file
+// and the cause).
 #include <QApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "browse/entry_settings.h"
 #include "browse/table_browser.h"
 #include "dbf/work_areas.h"
 #include "platform/dos_path.h"
 #include "platform/program_info.h"
+#include "widgets/display_guard.h"
 #include "widgets/event_queue.h"
 #include "widgets/tone.h"
 
@@ -39,7 +42,9 @@ int main(int argc, char** argv) {
         say(QStringLiteral("Aufruf: dbfbrowse DATEI [--read-only] (--help erklärt mehr)"));
         return 2;
     }
+    auto displayGuard = std::make_unique<sendwerk::DisplayGuard>("dbfbrowse");
     QApplication app(argc, argv);
+    displayGuard.reset();
     try {
         using namespace sendwerk;
         EventQueue events;
