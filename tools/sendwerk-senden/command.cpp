@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process_starter.h"
+#include "platform/program_lookup.h"
 #include "platform/program_info.h"
 #include "platform/settings.h"
 #include "queue/folders.h"
@@ -60,6 +61,7 @@ struct Services {
     Services(const Settings& settings, const Options& options, const CommandContext& io)
         : resolver(PathResolver::fromSettings(settings)),
           realStarter(files, settings.editor),
+          programs(files, settings.editor),
           screen(options.output == Output::Panes ? io.out : nullptr, io.err),
           context{files,
                   areas,
@@ -81,6 +83,7 @@ struct Services {
     FileSystem files{resolver};
     dbf::WorkAreas areas{resolver};
     PosixProcessStarter realStarter;
+    ProgramLookup programs;  // what the dry run names as the mail client
     ConsoleScreen screen;
     Shared shared;
     QueueContext context;
@@ -200,9 +203,7 @@ int run(const QStringList& arguments, const CommandContext& io) {
         return exit_status::Done;
     case Task::DryRun: {
         if (const std::optional<int> refused = lookUp(services, io)) return *refused;
-        const ProgramFinder findProgram = [&services](const QString& dos) {
-            return services.realStarter.commandFor(dos);
-        };
+        const ProgramFinder findProgram = [&services](const QString& dos) { return services.programs.commandFor(dos); };
         std::fputs(dryRun(services.shared.cDatver, services.context, findProgram).toUtf8().constData(), io.out);
         return exit_status::Done;
     }
