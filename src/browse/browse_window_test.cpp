@@ -430,6 +430,32 @@ TEST_F(BrowserTest, TheEditorStaysOverItsCellWhenColumnsChangeSize) {
     EXPECT_TRUE(b.activeColumn->activeGet()->hasFocus());
 }
 
+// Read-only, the grid moves but never opens an editor (no caret to type into), and a
+// key that would start an edit beeps instead of vanishing.
+TEST_F(BrowserTest, AReadOnlyGridOpensNoEditorAndBeepsOnEditingKeys) {
+    makeLog(3);
+    BrowseView& b = openGrid(true);
+    const auto click = [&](int row, int column) {
+        QTest::mouseClick(b.viewport(), Qt::LeftButton, {}, b.cellRect(row, column).center());
+        testing::handAll(queue);
+    };
+    click(1, 5);
+    click(1, 5);  // a second click on the cursor's cell would open it for editing
+    EXPECT_EQ(b.rowPos(), 1);
+    EXPECT_EQ(b.colPos(), 5);
+    press(key::Enter);
+    type("x7");
+    press(key::Down);
+    EXPECT_EQ(b.rowPos(), 2);
+    EXPECT_EQ(b.activeColumn, nullptr);
+    for (int column = 0; column < b.colCount(); ++column) {
+        const EntryField* editor = b.getColumn(column)->activeGet();
+        EXPECT_TRUE(editor == nullptr || !editor->isVisible()) << column;
+    }
+    EXPECT_EQ(beeps, (QList<int>{1000, 1000, 1000})) << "Enter, x and 7";
+    EXPECT_EQ(stored(2, "ADRESSE"), "a2@x");
+}
+
 TEST_F(BrowserTest, AClickReadsTheCellOnceTheCursorStandsOnItAndWritesTheCellItLeaves) {
     makeLog(3);
     BrowseView& b = openGrid();
@@ -471,8 +497,9 @@ TEST_F(BrowserTest, SkipMovesNoFurtherThanTheTableGoesAndCountsWhatItMoved) {
 // events that the loop then takes.
 class BrowserWindowTest : public BrowserTest {
 protected:
-    Result<void> run(const std::function<void(QDialog&, BrowseView&)>& inside, const QString& name = {}) {
-        BrowserContext context{queue, areas, settings, {}, false};
+    Result<void> run(const std::function<void(QDialog&, BrowseView&)>& inside, bool readOnly = false,
+                     const QString& name = {}) {
+        BrowserContext context{queue, areas, settings, {}, readOnly};
         QTimer::singleShot(0, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QDialog*>(w);
@@ -511,6 +538,12 @@ TEST_F(BrowserWindowTest, OpensNearTheEndOfTheTableCentredOnTheDesktop) {
         EXPECT_FALSE(areas.isOpen(kWindowArea)) << "the table is closed with the window";
         QFile::remove(file());
     }
+}
+
+TEST_F(BrowserWindowTest, AReadOnlyWindowSaysSoInItsTitle) {
+    makeLog(1);
+    ASSERT_TRUE(run([&](QDialog&, BrowseView&) { post(key::Escape); }, true).ok());
+    EXPECT_EQ(title, QString::fromUtf8("Das Logbuch für Sendwerk  (nur lesen)"));
 }
 
 TEST_F(BrowserWindowTest, TakesTheFirstFreeAreaFromTheOneGivenAndLeavesTheTableOpenThereAlone) {
@@ -644,7 +677,7 @@ TEST_F(BrowserWindowTest, FoxProTablesOpenInTheSecondAttemptWithTheirColumnsAndT
                 post(key::Enter);
                 post(key::Escape);
             },
-            table);
+            false, table);
         ASSERT_TRUE(result.ok()) << result.cause().toStdString();
         EXPECT_EQ(headings, c.headings);
 

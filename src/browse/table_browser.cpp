@@ -164,7 +164,8 @@ Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& n
                 cause, browse);
     });
     const int start = table.recNo();
-    std::unique_ptr<QDialog> dialog = GuiStdDialog(context.events, title);
+    std::unique_ptr<QDialog> dialog =
+        GuiStdDialog(context.events, context.readOnly ? title + QStringLiteral("  (nur lesen)") : title);
     browse = GuiBrowseDB(*dialog, table, context.events, context.entry);
     addFieldColumns(*browse, table, context.readOnly);
     dialog->show();

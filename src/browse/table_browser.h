@@ -37,6 +37,8 @@ struct BrowserContext {
     EntrySettings& entry;
     // Run after each event the window's loop handed on (the error report's rethrow).
     std::function<void()> afterEvent;
+    // Nothing is written: the title says "(nur lesen)", no cell opens an editor, and a
+    // key that would edit beeps.
     bool readOnly = false;
 };
 

@@ -12,12 +12,6 @@ namespace {
     throw DbfError(path.toStdString() + ": index expression \"" + expression.toStdString() + "\": " + cause);
 }
 
-int fieldNamed(const QString& name, const QList<FieldDef>& fields) {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
 }  // namespace
 
 IndexKey parseKeyExpression(const QString& expression, const QList<FieldDef>& fields, const QString& path) {
@@ -27,7 +21,7 @@ IndexKey parseKeyExpression(const QString& expression, const QList<FieldDef>& fi
         QRegularExpression::CaseInsensitiveOption);
     IndexKey key;
     if (const auto match = plain.match(expression); match.hasMatch()) {
-        key.field = fieldNamed(match.captured(1), fields);
+        key.field = fieldPosition(fields, match.captured(1));
         if (key.field < 0) refuse(path, expression, "the table has no such field");
         const FieldDef& f = fields[key.field];
         if (f.type == 'M') refuse(path, expression, "a memo field cannot be a key");
@@ -35,7 +29,7 @@ IndexKey parseKeyExpression(const QString& expression, const QList<FieldDef>& fi
         key.length = f.width;
         key.decimals = f.type == 'N' ? f.decimals : 0;
     } else if (const auto call = str.match(expression); call.hasMatch()) {
-        key.field = fieldNamed(call.captured(1), fields);
+        key.field = fieldPosition(fields, call.captured(1));
         if (key.field < 0) refuse(path, expression, "the table has no such field");
         if (fields[key.field].type != 'N') refuse(path, expression, "STR() needs a numeric field");
         key.kind = IndexKey::Kind::Str;

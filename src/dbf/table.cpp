@@ -63,9 +63,9 @@ struct Table::Impl {
     }
 
     int field(const QString& name) const {
-        for (int i = 0; i < layout.fields.size(); ++i)
-            if (layout.fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
-        throw DbfError(where() + ": the table has no field " + name.toStdString());
+        const int i = fieldPosition(layout.fields, name);
+        if (i < 0) throw DbfError(where() + ": the table has no field " + name.toStdString());
+        return i;
     }
     QByteArray raw(int i) const { return record.mid(layout.offsets[i], layout.fields[i].width); }
     void store(int i, const QByteArray& bytes) {
@@ -300,11 +300,13 @@ QString Table::path() const { return d->path; }
 QString Table::alias() const { return QFileInfo(d->path).completeBaseName().toUpper(); }
 const QList<FieldDef>& Table::fields() const { return d->layout.fields; }
 
-int Table::fieldIndex(const QString& name) const {
-    for (int i = 0; i < d->layout.fields.size(); ++i)
-        if (d->layout.fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+int fieldPosition(const QList<FieldDef>& fields, const QString& name) {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
+
+int Table::fieldIndex(const QString& name) const { return fieldPosition(d->layout.fields, name); }
 
 int Table::versionByte() const { return d->layout.version; }
 const CodePage& Table::codePage() const { return *d->layout.codePage; }

@@ -51,6 +51,10 @@ struct FieldDef {
     bool hidden = false;  // a system field (Visual FoxPro's null flags): no value of its own
 };
 
+// The position of the field `name` in `fields`, names compared case-insensitively; -1
+// when there is none.
+int fieldPosition(const QList<FieldDef>& fields, const QString& name);
+
 enum class ShareMode { Shared, Exclusive };
 
 // The rules an open follows: the plain dBASE III engine's, or the FoxPro-compatible

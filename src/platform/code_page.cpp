@@ -94,7 +94,6 @@ const CodePage& page850() {
 QString decode1252(const QByteArray& bytes) { return page1252().decode(bytes); }
 Encoded encode1252(const QString& text) { return page1252().encode(text); }
 
-QString decode850(const QByteArray& bytes) { return page850().decode(bytes); }
 Encoded encode850(const QString& text) { return page850().encode(text); }
 
 }  // namespace sendwerk

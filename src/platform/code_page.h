@@ -1,7 +1,7 @@
 // The office's two code pages: Windows-1252 (files, table fields, what the mail client
-// gets) and CP850 (the OEM page the old panes worked in). Conversion happens at the
-// edges only. A character that the target page cannot hold is never dropped silently:
-// the encoders report it.
+// gets), read and written, and CP850 (the OEM page of text printers), only written.
+// Conversion happens at the edges only. A character that the target page cannot hold
+// is never dropped silently: the encoders report it.
 #pragma once
 
 #include <QByteArray>
@@ -18,7 +18,6 @@ struct Encoded {
 QString decode1252(const QByteArray& bytes);
 Encoded encode1252(const QString& text);
 
-QString decode850(const QByteArray& bytes);
 Encoded encode850(const QString& text);
 
 }  // namespace sendwerk

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -26,12 +27,13 @@ TEST(CodePages, KnownCharactersBothWays) {
         {u'╔', kNone, 0xC9}, {u'ı', kNone, 0xD5}, {u'\u0081', 0x81, kNone}, {u'\u009D', 0x9D, kNone},
         {u'\r', 0x0D, 0x0D}, {u'\0', 0x00, 0x00},
     };
+    // CP850 is only ever written (to text printers), so it is checked one way.
     const struct Page {
         const char* name;
-        QString (*decode)(const QByteArray&);
+        QString (*decode)(const QByteArray&);  // nullptr: the program does not read this page
         Encoded (*encode)(const QString&);
         int Case::*byte;
-    } pages[] = {{"1252", decode1252, encode1252, &Case::cp1252}, {"850", decode850, encode850, &Case::cp850}};
+    } pages[] = {{"1252", decode1252, encode1252, &Case::cp1252}, {"850", nullptr, encode850, &Case::cp850}};
     for (const Page& page : pages) {
         for (const Case& c : cases) {
             const QString text(QChar(c.unicode));
@@ -45,25 +47,36 @@ TEST(CodePages, KnownCharactersBothWays) {
             const QByteArray bytes(1, char(byte));
             EXPECT_EQ(encoded.bytes, bytes) << page.name << " U+" << std::hex << int(c.unicode);
             EXPECT_TRUE(encoded.complete()) << page.name << " U+" << std::hex << int(c.unicode);
-            EXPECT_EQ(page.decode(bytes), text) << page.name << " byte " << std::hex << byte;
+            if (page.decode) EXPECT_EQ(page.decode(bytes), text) << page.name << " byte " << std::hex << byte;
         }
     }
 }
 
-TEST(CodePages, EveryByteSurvivesARoundTrip) {
+// Every character of the basic plane encoded: each byte must be the code of exactly one
+// of them (so every byte survives a round trip), and reading the byte gives it back.
+TEST(CodePages, EveryByteStandsForExactlyOneCharacter) {
+    const struct Page {
+        const char* name;
+        QString (*decode)(const QByteArray&);
+        Encoded (*encode)(const QString&);
+    } pages[] = {{"1252", decode1252, encode1252}, {"850", nullptr, encode850}};
+    for (const Page& page : pages) {
+        std::map<int, QString> charactersOf;  // byte -> the characters encoded as it
+        for (int code = 0; code < 0x10000; ++code) {
+            const QChar character{char16_t(code)};
+            if (character.isSurrogate()) continue;
+            const Encoded encoded = page.encode(QString(character));
+            if (encoded.complete()) charactersOf[static_cast<unsigned char>(encoded.bytes.at(0))] += character;
+        }
+        EXPECT_EQ(charactersOf.size(), 256u) << page.name;
+        for (const auto& [byte, characters] : charactersOf) {
+            EXPECT_EQ(characters.size(), 1) << page.name << " byte " << std::hex << byte;
+            if (page.decode) EXPECT_EQ(page.decode(QByteArray(1, char(byte))), characters) << page.name;
+        }
+    }
     QByteArray all;
     for (int byte = 0; byte < 256; ++byte) all += char(byte);
-    using Decode = QString (*)(const QByteArray&);
-    using Encode = Encoded (*)(const QString&);
-    for (auto [decode, encode] :
-         {std::pair<Decode, Encode>{decode1252, encode1252}, std::pair<Decode, Encode>{decode850, encode850}}) {
-        const QString text = decode(all);
-        ASSERT_EQ(text.size(), 256);
-        EXPECT_EQ(std::set<char16_t>(text.utf16(), text.utf16() + 256).size(), 256u) << "two bytes share a character";
-        const Encoded back = encode(text);
-        EXPECT_EQ(back.bytes, all);
-        EXPECT_TRUE(back.complete());
-    }
+    EXPECT_EQ(encode1252(decode1252(all)).bytes, all);
 }
 
 // The C library's converters are an independent source for both tables.
@@ -86,7 +99,9 @@ TEST(CodePages, AgreeWithTheCLibraryOnEveryHighByte) {
     if (!iconvDecode("CP850", 0x84)) GTEST_SKIP() << "the C library has no CP850 converter";
     for (int byte = 0x80; byte < 0x100; ++byte) {
         const QByteArray bytes(1, char(byte));
-        EXPECT_EQ(decode850(bytes), iconvDecode("CP850", byte).value_or("(none)")) << "CP850 " << std::hex << byte;
+        const std::optional<QString> in850 = iconvDecode("CP850", byte);
+        ASSERT_TRUE(in850) << "CP850 " << std::hex << byte;
+        EXPECT_EQ(encode850(*in850).bytes, bytes) << "CP850 " << std::hex << byte;
         if (undefined1252.count(byte)) {
             EXPECT_EQ(decode1252(bytes), QString(QChar(byte))) << "CP1252 " << std::hex << byte;
             continue;

@@ -8,7 +8,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,16 +267,6 @@ Result<> FileSystem::makeFolders(const QString& dosPath) const {
     if (!statOf(path, info) || !S_ISDIR(info.st_mode))
         return Failure{QStringLiteral("Ordner %1 nicht anzulegen: eine Datei dieses Namens ist da").arg(path)};
     return {};
-}
-
-bool FileSystem::canOpenExclusively(const QString& dosPath) const {
-    const QString path = resolver_.native(dosPath);
-    if (path.isEmpty()) return false;
-    // The table engine holds a flock on every open table, per open file description,
-    // so this exclusive try fails while any descriptor anywhere (ours included) has it.
-    Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return false;
-    return ::flock(file.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 }  // namespace sendwerk

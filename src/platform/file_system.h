@@ -68,11 +68,6 @@ public:
     // Creates the folder and any missing parents.
     Result<> makeFolders(const QString& dosPath) const;
 
-    // The single-instance test: true when the file can be opened for reading with
-    // exclusive access right now, that is no one (this process included) holds it open
-    // through the table engine. The file is closed again at once.
-    bool canOpenExclusively(const QString& dosPath) const;
-
 private:
     PathResolver resolver_;
 };

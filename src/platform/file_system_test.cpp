@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,60 +220,6 @@ TEST_F(FileSystemTest, MakeFoldersCreatesParentsOnce) {
     EXPECT_TRUE(onFile.cause().contains("datei")) << onFile.cause().toStdString();
     EXPECT_FALSE(files.makeFolders("C:\\ZUMA\\datei"));
     EXPECT_FALSE(files.makeFolders("Q:\\x"));
-}
-
-class ExclusiveOpenTest : public FileSystemTest {
-protected:
-    void SetUp() override { office.write("ZUMA/CMAIL/LOG_SENDWERK.DBF", "table"); }
-    int openLocked(int operation) const {
-        const int fd =
-            ::open(QFile::encodeName(office.native("ZUMA/CMAIL/LOG_SENDWERK.DBF")).constData(), O_RDWR | O_CLOEXEC);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::flock(fd, operation | LOCK_NB), 0);
-        return fd;
-    }
-    const QString log = "C:\\ZUMA\\CMail\\LOG_SENDWERK.DBF";
-};
-
-TEST_F(ExclusiveOpenTest, FailsWhileThisProcessHoldsTheTable) {
-    EXPECT_TRUE(files.canOpenExclusively(log));
-    EXPECT_TRUE(files.canOpenExclusively(log));  // the test itself leaves nothing behind
-    for (int operation : {LOCK_SH, LOCK_EX}) {
-        const int fd = openLocked(operation);
-        EXPECT_FALSE(files.canOpenExclusively(log)) << operation;
-        ::close(fd);
-        EXPECT_TRUE(files.canOpenExclusively(log)) << operation;
-    }
-    EXPECT_FALSE(files.canOpenExclusively("C:\\ZUMA\\CMail\\missing.dbf"));
-}
-
-TEST_F(ExclusiveOpenTest, FailsWhileAnotherProcessHoldsTheTable) {
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        ::close(release[1]);
-        const int fd = ::open(QFile::encodeName(office.native("ZUMA/CMAIL/LOG_SENDWERK.DBF")).constData(), O_RDONLY);
-        const char ok = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 'y' : 'n';
-        [[maybe_unused]] auto w = ::write(ready[1], &ok, 1);
-        char any;
-        [[maybe_unused]] auto r = ::read(release[0], &any, 1);  // until the parent closes it
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
-    EXPECT_FALSE(files.canOpenExclusively(log));
-    ::close(release[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(ready[0]);
-    EXPECT_TRUE(files.canOpenExclusively(log));
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-// Starting other programs: always with an argument vector, never through a shell.
+// Starting the programs of the office's rules: "without waiting" (hidden: no input,
+// its output discarded, its errors on ours, a session of its own) or "visibly and
+// waiting". Program names and their arguments follow platform/program_lookup.h.
 // Arguments are raw bytes (the office's texts travel as Windows-1252, unchanged); one
 // with a NUL byte, or one beyond the kernel's limit per argument, cannot travel
-// unchanged, so the program is then not started. The
-// editor that stands for "Notepad.exe" gets its file arguments as native paths.
-//
-// Program names follow the office's Windows habits: "X.exe" is started as "X.exe" when
-// that file is executable, else as "X" in the same folder; "Notepad.exe" (any case,
-// any folder) stands for the editor of the settings file. Program paths are DOS paths.
+// unchanged, so the program is then not started. Children inherit no descriptor beyond
+// 0, 1 and 2 (platform/child_process.h).
 //
 // Behind an interface so the queue's tests can put an in-process fake client in.
 #pragma once
@@ -16,12 +14,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
+#include <memory>
 
-#include "platform/file_system.h"
+#include "platform/program_lookup.h"
 
 namespace sendwerk {
+
+class ChildReaper;
 
 // Why `arguments` cannot reach a program unchanged: a NUL byte in one (it would end the
 // argument there), or one longer than the kernel takes (128 KiB). Empty when they can.
@@ -43,42 +43,21 @@ public:
                            const std::function<void()>& whileWaiting = {}) = 0;
 };
 
-// The real one: fork/exec with the drive map and the editor from the settings.
+// The real one: posix_spawn with the drive map and the editor from the settings. The
+// children started without waiting are reaped by a ChildReaper, whose thread starts
+// with the first of them.
 class PosixProcessStarter final : public ProcessStarter {
 public:
     PosixProcessStarter(const FileSystem& files, QStringList editorCommand);
+    ~PosixProcessStarter() override;
 
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 
-    // The native executable and leading arguments a DOS program name stands for
-    // (the ".exe" and "Notepad.exe" rules); empty when nothing executable is found.
-    QStringList commandFor(const QString& dosProgram) const;
-
 private:
-    const FileSystem& files_;
-    QStringList editorCommand_;
+    ProgramLookup programs_;
+    std::unique_ptr<ChildReaper> reaper_;
 };
-
-// The outcome of a command that was fed on its standard input.
-struct PipedRun {
-    bool started = false;   // false: not found or not executable (see `failure`)
-    bool timedOut = false;  // the time limit ran out; the command was killed
-    int exitStatus = -1;    // its exit status, 128 + signal when a signal ended it
-    QByteArray output;      // what it wrote on stdout and stderr, at most 8 KiB
-    QString failure;        // why it was not started; empty otherwise
-
-    bool succeeded() const { return started && !timedOut && exitStatus == 0; }
-};
-
-// Runs a native command (program searched on PATH unless it holds a '/', then its
-// arguments; no shell), writes `input` to its standard input, closes it and waits for
-// the command to end, at most `timeLimit` from the start: then it and its process group
-// are killed and reaped. A command that stops reading gets no more input, and does not
-// block the caller past the limit. `whileWaiting` is called about every 20 ms. Used for
-// printer commands ("|lp -d office").
-PipedRun runWithInput(const QStringList& command, const QByteArray& input, std::chrono::milliseconds timeLimit,
-                      const std::function<void()>& whileWaiting = {});
 
 }  // namespace sendwerk

@@ -2,24 +2,32 @@
 
 #include "support/temp_office.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace sendwerk {
 namespace {
 
 using testing::TempOffice;
 using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(20);
 
 class ProcessStarterTest : public ::testing::Test {
 protected:
@@ -28,47 +36,50 @@ protected:
         office.write(relative, "#!/bin/sh\n" + body + "\n");
         ::chmod(QFile::encodeName(office.native(relative)).constData(), 0755);
     }
-    // Waits for a file that a detached child writes (it writes elsewhere and renames).
+    // Waits for a file that a detached child writes elsewhere and renames into place:
+    // inotify tells when a name arrives in its folder.
     QByteArray awaitFile(const QString& relative) const {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!office.exists(relative) && Clock::now() < deadline) {}
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(watch, 0);
+        const QByteArray folder = QFile::encodeName(QFileInfo(office.native(relative)).path());
+        EXPECT_GE(::inotify_add_watch(watch, folder.constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+        const auto deadline = Clock::now() + kPatience;
+        while (!office.exists(relative)) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            struct pollfd arrival = {watch, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&arrival, 1, int(left.count())) <= 0) break;
+            char events[4096];
+            [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof events);
+        }
+        ::close(watch);
         return office.read(relative);
     }
+    // A named pipe that a child waits on for a line, and the test's end of it, held open
+    // for reading and writing, so neither the child's open nor the test's write waits
+    // for the other, and a line written before the child opens stays for it.
+    QByteArray makeGate() {
+        const QByteArray path = QFile::encodeName(office.native("gate"));
+        EXPECT_EQ(::mkfifo(path.constData(), 0600), 0);
+        gate_ = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(gate_, 0);
+        return path;
+    }
+    void openGate() const { EXPECT_EQ(::write(gate_, "\n", 1), 1); }
+    void TearDown() override {
+        if (gate_ >= 0) ::close(gate_);
+    }
+
     TempOffice office;
     FileSystem files{PathResolver(office.drives())};
     PosixProcessStarter starter{files, {}};
+
+private:
+    int gate_ = -1;
 };
 
-TEST_F(ProcessStarterTest, ExeNamesFindTheProgram) {
-    script("ZUMA/CMail/cmail.exe", "true");
-    script("ZUMA/CMail/tool", "true");
-    script("ZUMA/bin/both.exe", "true");
-    script("ZUMA/bin/both", "true");
-    office.write("ZUMA/CMail/plain.exe", "not executable");
-    PosixProcessStarter withEditor(files, {"gnome-text-editor", "--wait"});
-    struct Case {
-        const char* program;
-        QStringList expected;  // office-relative for found programs
-    } cases[] = {
-        {"C:\\ZUMA\\CMail\\cmail.exe", {"ZUMA/CMail/cmail.exe"}},
-        {"c:\\zuma\\cmail\\CMAIL.EXE", {"ZUMA/CMail/cmail.exe"}},
-        {"C:\\ZUMA\\CMail\\tool.exe", {"ZUMA/CMail/tool"}},
-        {"C:\\ZUMA\\CMail\\TOOL.EXE", {"ZUMA/CMail/tool"}},
-        {"C:\\ZUMA\\bin\\both.exe", {"ZUMA/bin/both.exe"}},
-        {"C:\\ZUMA\\CMail\\plain.exe", {}},
-        {"C:\\ZUMA\\CMail\\missing.exe", {}},
-        {"C:\\ZUMA\\CMail", {}},
-        {"Q:\\cmail.exe", {}},
-    };
-    for (const Case& c : cases) {
-        QStringList expected;
-        for (const QString& part : c.expected) expected << office.native(part);
-        EXPECT_EQ(withEditor.commandFor(c.program), expected) << c.program;
-    }
-    for (const char* notepad : {"Notepad.exe", "NOTEPAD.EXE", "C:\\WINDOWS\\notepad.exe", "Q:/x/Notepad.Exe"})
-        EXPECT_EQ(withEditor.commandFor(notepad), (QStringList{"gnome-text-editor", "--wait"})) << notepad;
-    EXPECT_TRUE(starter.commandFor("Notepad.exe").isEmpty());
-}
+// Waits for a line on the gate given as its argument, at most 20 seconds (so a failing
+// test leaves no child behind); ends with 0 when the line came.
+constexpr const char* kGateKeeper = "exec timeout 20 head -n 1 \"$1\" > /dev/null";
 
 TEST_F(ProcessStarterTest, RunAndWaitGivesTheExitStatusAndPassesBytesUnchanged) {
     script("bin/echoargs", "for a in \"$@\"; do printf '%s|' \"$a\"; done > \"$(dirname \"$0\")/args.out\"; exit 3");
@@ -80,12 +91,13 @@ TEST_F(ProcessStarterTest, RunAndWaitGivesTheExitStatusAndPassesBytesUnchanged) 
     EXPECT_EQ(office.read("bin/args.out"),
               "-s|Gr\xFC\xDF"
               "e an \"alle\"|C:\\ZUMA\\x y|$HOME;*||");
+    script("bin/killed", "kill -TERM $$");
+    EXPECT_EQ(starter.runAndWait("C:\\bin\\killed", {}), 128 + SIGTERM);
 }
 
 TEST_F(ProcessStarterTest, ProgramsThatCannotStartAreReported) {
     office.write("bin/plain", "no program");
     script("bin/broken", "");
-    ::chmod(QFile::encodeName(office.native("bin/broken")).constData(), 0755);
     office.write("bin/broken", "#!/nicht/da\n");
     for (const char* program : {"C:\\bin\\missing.exe", "C:\\bin\\plain", "C:\\bin\\broken", "Notepad.exe"}) {
         EXPECT_EQ(starter.runAndWait(program, {}), -1) << program;
@@ -93,21 +105,31 @@ TEST_F(ProcessStarterTest, ProgramsThatCannotStartAreReported) {
     }
 }
 
-TEST_F(ProcessStarterTest, ArgumentWithANulByteIsNotCutShort) {
+TEST_F(ProcessStarterTest, ArgumentsThatCannotTravelUnchangedStartNothing) {
     script("bin/echoargs", "printf '%s|' \"$@\" > \"$(dirname \"$0\")/args.out\"");
-    const QList<QByteArray> arguments = {"-s", QByteArray("Betreff\0-r boss@example.com", 27)};
-    EXPECT_EQ(starter.runAndWait("C:\\bin\\echoargs", arguments), -1);
-    EXPECT_FALSE(starter.startDetached("C:\\bin\\echoargs", arguments));
-    EXPECT_FALSE(office.exists("bin/args.out"));
+    const struct {
+        const char* name;
+        QByteArray argument;
+    } cases[] = {
+        {"a NUL byte", QByteArray("Betreff\0-r boss@example.com", 27)},
+        {"longer than the kernel takes", QByteArray(128 * 1024, 'x')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(unpassableCause({"-s", c.argument}).isEmpty()) << c.name;
+        EXPECT_EQ(starter.runAndWait("C:\\bin\\echoargs", {"-s", c.argument}), -1) << c.name;
+        EXPECT_FALSE(starter.startDetached("C:\\bin\\echoargs", {"-s", c.argument})) << c.name;
+        EXPECT_FALSE(office.exists("bin/args.out")) << c.name;
+    }
+    EXPECT_TRUE(unpassableCause({"-s", QByteArray(128 * 1024 - 1, 'x')}).isEmpty());
 }
 
 TEST_F(ProcessStarterTest, RunAndWaitKeepsCallingWhileTheChildRuns) {
     // The child ends only once the waiting side has been called back.
-    script("bin/waiter", "while [ ! -e \"$1\" ]; do :; done; exit 0");
-    const QString go = office.native("go");
+    script("bin/waiter", kGateKeeper);
+    const QByteArray gate = makeGate();
     int calls = 0;
-    const int status = starter.runAndWait("C:\\bin\\waiter", {QFile::encodeName(go)}, [&] {
-        if (++calls == 1) office.write("go", "");
+    const int status = starter.runAndWait("C:\\bin\\waiter", {gate}, [&] {
+        if (++calls == 1) openGate();
     });
     EXPECT_EQ(status, 0);
     EXPECT_GE(calls, 1);
@@ -121,100 +143,99 @@ TEST_F(ProcessStarterTest, NotepadMeansTheEditorWithTheFileResolved) {
     EXPECT_EQ(office.read("bin/editor.out"), QFile::encodeName("--wait|" + office.native("ZUMA/CMail/F1.txt") + "|"));
 }
 
-// The "ps" view of this process's children that are zombies.
-int zombieChildren() {
-    int zombies = 0;
-    const QString self = QString::number(::getpid());
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + pid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self.toLatin1()) ++zombies;
+// Waits until this process has no child left, at most until `deadline`. While children
+// run it sleeps until one ends (SIGCHLD, held back for sigtimedwait); a child that has
+// ended and waits for its reaper gets the processor handed on until the reaper took it.
+bool noChildLeft(Clock::time_point deadline) {
+    sigset_t childEnded, previous;
+    sigemptyset(&childEnded);
+    sigaddset(&childEnded, SIGCHLD);
+    ::pthread_sigmask(SIG_BLOCK, &childEnded, &previous);
+    bool none = false;
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            none = errno == ECHILD;
+            break;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        if (info.si_pid != 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        const struct timespec limit = {time_t(left.count() / 1000), long(left.count() % 1000) * 1'000'000};
+        ::sigtimedwait(&childEnded, nullptr, &limit);
     }
-    return zombies;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return none;
 }
 
 TEST_F(ProcessStarterTest, DetachedChildrenNeverStayZombies) {
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(starter.startDetached("/bin/true", {"x"})) << i;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    int zombies = zombieChildren();
-    while (zombies > 0 && Clock::now() < deadline) zombies = zombieChildren();
-    EXPECT_EQ(zombies, 0);
+    script("bin/broken", "");
+    office.write("bin/broken", "#!/nicht/da\n");
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(starter.startDetached("/bin/true", {"x"})) << i;
+        if (i % 10 == 0) {
+            ASSERT_FALSE(starter.startDetached("C:\\bin\\broken", {})) << i;
+        }
+    }
+    EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
 }
 
-// What a child finds open: descriptor 200 leaked from the parent? and what is its stdin.
-constexpr const char* kProbe =
-    "d=$(dirname \"$0\"); { [ -e /proc/$$/fd/200 ] && echo leaked || echo closed; readlink /proc/$$/fd/0; }"
-    " > \"$d/seen.tmp\"; mv \"$d/seen.tmp\" \"$d/seen\"";
+TEST_F(ProcessStarterTest, DetachedChildrenAreReapedAfterTheStarterHasGone) {
+    script("bin/slow", kGateKeeper);
+    const QByteArray gate = makeGate();
+    {
+        PosixProcessStarter shortLived(files, {});
+        ASSERT_TRUE(shortLived.startDetached("C:\\bin\\slow", {gate}));
+    }
+    openGate();
+    EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
+}
 
-TEST_F(ProcessStarterTest, ChildrenInheritNoDescriptorsAndDetachedOnesNoInput) {
+// What a child finds: descriptor 200 leaked from the parent? a session of its own?
+// signals blocked, or SIGPIPE ignored? and what is its stdin.
+constexpr const char* kProbe =
+    "d=$(dirname \"$0\"); { [ -e /proc/$$/fd/200 ] && echo leaked || echo closed;"
+    " [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] && echo own-session || echo caller-session;"
+    " blocked=$(sed -n 's/^SigBlk:[[:space:]]*//p' /proc/$$/status);"
+    " ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status);"
+    " [ $((0x$blocked)) = 0 ] && [ $((0x$ignored & 0x1000)) = 0 ] && echo signals-clean || echo signals-inherited;"
+    " readlink /proc/$$/fd/0; } > \"$d/seen.tmp\"; mv \"$d/seen.tmp\" \"$d/seen\"";
+
+TEST_F(ProcessStarterTest, ChildrenInheritNoDescriptorsNorSignalStateAndDetachedOnesNoInput) {
     script("bin/probe", kProbe);
     office.write("ZUMA/CMAIL/LOG_SENDWERK.DBF", "table");
     // A descriptor opened without close-on-exec, holding the table's lock, as a careless
-    // library might.
+    // library might; SIGPIPE ignored and a signal blocked, as a caller may have them.
     const int plain = ::open(QFile::encodeName(office.native("ZUMA/CMAIL/LOG_SENDWERK.DBF")).constData(), O_RDONLY);
     ASSERT_GE(plain, 0);
     ASSERT_EQ(::dup2(plain, 200), 200);
     ::close(plain);
     ASSERT_EQ(::flock(200, LOCK_SH), 0);
+    const auto pipeHandling = std::signal(SIGPIPE, SIG_IGN);
+    sigset_t user, mask;
+    sigemptyset(&user);
+    sigaddset(&user, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &user, &mask);
 
     EXPECT_EQ(starter.runAndWait("C:\\bin\\probe", {}), 0);
-    EXPECT_TRUE(office.read("bin/seen").startsWith("closed\n")) << office.read("bin/seen").toStdString();
+    EXPECT_TRUE(office.read("bin/seen").startsWith("closed\ncaller-session\nsignals-clean\n"))
+        << office.read("bin/seen").toStdString();
     ASSERT_TRUE(files.erase("C:\\bin\\seen"));
 
     EXPECT_TRUE(starter.startDetached("C:\\bin\\probe", {}));
-    EXPECT_EQ(awaitFile("bin/seen"), "closed\n/dev/null\n");
+    EXPECT_EQ(awaitFile("bin/seen"), "closed\nown-session\nsignals-clean\n/dev/null\n");
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    std::signal(SIGPIPE, pipeHandling);
     ::close(200);
-    EXPECT_TRUE(files.canOpenExclusively("C:\\ZUMA\\CMAIL\\LOG_SENDWERK.DBF"));
-}
-
-TEST(RunWithInput, FeedsTheCommandAndTellsHowItEnded) {
-    const QByteArray big(1 << 20, 'x');  // far more than a pipe holds
-    struct Case {
-        const char* name;
-        QStringList command;
-        QByteArray input;
-        bool started;
-        int exitStatus;
-        QByteArray output;
-    } cases[] = {
-        {"input arrives unchanged",
-         {"cat"},
-         QByteArray("\x81"
-                    "ber\r\n\f"),
-         true,
-         0,
-         QByteArray("\x81"
-                    "ber\r\n\f")},
-        {"exit status", {"sh", "-c", "cat >/dev/null; echo kaputt >&2; exit 3"}, "x", true, 3, "kaputt\n"},
-        {"a command that reads nothing", {"true"}, big, true, 0, ""},
-        {"no input at all", {"cat"}, "", true, 0, ""},
-        {"not found", {"no-such-command-here"}, "x", false, -1, ""},
-        {"no command", {}, "x", false, -1, ""},
-    };
-    for (const Case& c : cases) {
-        const PipedRun run = runWithInput(c.command, c.input, std::chrono::seconds(20));
-        EXPECT_EQ(run.started, c.started) << c.name;
-        EXPECT_FALSE(run.timedOut) << c.name;
-        EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name;
-        EXPECT_EQ(run.output, c.output) << c.name;
-        EXPECT_EQ(run.failure.isEmpty(), c.started) << c.name;
-    }
-}
-
-TEST(RunWithInput, AHangingCommandIsStoppedAtTheTimeLimit) {
-    int calls = 0;
-    const auto start = Clock::now();
-    const PipedRun run = runWithInput({"tail", "-f", "/dev/null"}, QByteArray(1 << 20, 'x'),
-                                      std::chrono::milliseconds(300), [&calls] { ++calls; });
-    const auto took = Clock::now() - start;
-    EXPECT_TRUE(run.started);
-    EXPECT_TRUE(run.timedOut);
-    EXPECT_FALSE(run.succeeded());
-    EXPECT_EQ(run.exitStatus, 128 + SIGKILL);
-    EXPECT_GT(calls, 3);
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // No child keeps a copy of the lock: a new open gets the file exclusively.
+    const int fresh = ::open(QFile::encodeName(office.native("ZUMA/CMAIL/LOG_SENDWERK.DBF")).constData(), O_RDONLY);
+    ASSERT_GE(fresh, 0);
+    EXPECT_EQ(::flock(fresh, LOCK_EX | LOCK_NB), 0);
+    ::close(fresh);
 }
 
 }  // namespace

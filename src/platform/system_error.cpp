@@ -23,6 +23,8 @@ QString germanCause(int errorNumber) {
     case ENAMETOOLONG: return QStringLiteral("Name zu lang");
     case EMFILE:
     case ENFILE: return QStringLiteral("zu viele offene Dateien");
+    // A program without a "#!" line, or for another machine.
+    case ENOEXEC: return QStringLiteral("kein ausführbares Programm");
     default: return QString::fromLocal8Bit(std::strerror(errorNumber));
     }
 }

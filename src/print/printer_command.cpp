@@ -1,6 +1,6 @@
 #include "print/printer_command.h"
 
-#include "platform/process_starter.h"
+#include "platform/piped_run.h"
 #include "platform/system_error.h"
 
 #include <QFile>

@@ -9,6 +9,8 @@
 #include "state/screen.h"
 #include "state/shared.h"
 
+#include <optional>
+
 namespace sendwerk {
 
 namespace {
@@ -27,31 +29,36 @@ QByteArray hostArgument(const ConnectionData& c) {
     return c.cSend_User + ':' + c.cSend_PW + '@' + c.cSend_Host + ':' + c.cSend_Port;
 }
 
+// The pieces of every call of the client; what differs between an order mail and a
+// report mail is the reply address, the quoting of the texts and the result path, and
+// that only an order mail has the attachment option (even when its path is empty).
+struct Call {
+    QByteArray recipient;
+    QByteArray replyTo;
+    QByteArray subject;
+    QByteArray body;
+    std::optional<QByteArray> attachment;
+    QByteArray results;
+    Quoting quoting = Quoting::None;
+};
+
+QList<Argument> callPieces(const ConnectionData& c, const Call& call) {
+    QList<Argument> list = {{"-host:", hostArgument(c)},        {"-starttls", {}},
+                            {"-to:", call.recipient},           {"-from:", c.cSend_From},
+                            {"-reply-to:", call.replyTo},       {"-subject:", call.subject, call.quoting},
+                            {"-body:", call.body, call.quoting}};
+    if (call.attachment) list.append({"-a:", *call.attachment});
+    list.append({{"-dsn:SFD", {}}, {"-mdn", {}}, {"-results:", call.results, call.quoting}});
+    return list;
+}
+
 QList<Argument> orderPieces(const ConnectionData& c, const OrderMail& m) {
-    return {{"-host:", hostArgument(c)},
-            {"-starttls", {}},
-            {"-to:", m.recipient},
-            {"-from:", c.cSend_From},
-            {"-reply-to:", c.cSend_Back},
-            {"-subject:", m.subject, Quoting::Whole},
-            {"-body:", m.body, Quoting::Whole},
-            {"-a:", m.attachment},
-            {"-dsn:SFD", {}},
-            {"-mdn", {}},
-            {"-results:", m.resultPath, Quoting::Whole}};
+    return callPieces(c, {m.recipient, c.cSend_Back, m.subject, m.body, m.attachment, m.resultPath, Quoting::Whole});
 }
 
 QList<Argument> reportPieces(const ConnectionData& c, const ReportMail& m) {
-    return {{"-host:", hostArgument(c)},
-            {"-starttls", {}},
-            {"-to:", m.recipient},
-            {"-from:", c.cSend_From},
-            {"-reply-to:", c.cSend_From},
-            {"-subject:", m.subject, Quoting::ValueOnly},
-            {"-body:", m.body, Quoting::ValueOnly},
-            {"-dsn:SFD", {}},
-            {"-mdn", {}},
-            {"-results:", m.resultName, Quoting::ValueOnly}};
+    return callPieces(c,
+                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultName, Quoting::ValueOnly});
 }
 
 QByteArray parameterString(const QList<Argument>& pieces) {

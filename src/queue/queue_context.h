@@ -23,6 +23,13 @@ namespace dbf {
 class WorkAreas;
 }
 
+// What a completed send run did about the error report mail.
+enum class ErrorReport {
+    NotNeeded,  // no problem order waits
+    Sent,       // the set of waiting problem orders had changed: the mail went out
+    LeftOut,    // the same orders wait as at the last report: no mail
+};
+
 struct QueueContext {
     FileSystem& files;
     dbf::WorkAreas& areas;
@@ -45,6 +52,8 @@ struct QueueContext {
     // The program's own temporary files that start-up found (and removed); the next
     // run names them in the outbox pane.
     QStringList leftoversRemoved{};
+    // Set by each completed run's closing report.
+    ErrorReport errorReport = ErrorReport::NotNeeded;
 };
 
 }  // namespace sendwerk

@@ -18,6 +18,7 @@
 #include "queue/queue_context.h"
 #include "queue/recipient_check.h"
 #include "queue/report_mail.h"
+#include "queue/report_memory.h"
 #include "state/screen.h"
 #include "state/shared.h"
 #include "queue/whitelist.h"
@@ -184,7 +185,8 @@ QString pendingText(const QStringList& workList) {
     return text;
 }
 
-void closingReport(Shared& shared, QueueContext& context, const ConnectionData& connection) {
+void closingReport(Shared& shared, QueueContext& context, const ConnectionData& connection,
+                   const QStringList& withoutAddress) {
     QString addition;
     if (!context.files.list(orderPattern(shared.cDatver, Folder::Failure)).isEmpty())
         addition += CRLF + CRLF + QStringLiteral("ABER:") + CRLF + QStringLiteral("Dateien im Failure-Ordner.") +
@@ -198,13 +200,13 @@ void closingReport(Shared& shared, QueueContext& context, const ConnectionData& 
                     QStringLiteral("Erledigt, aber nicht abgelegt (im Ausgang, werden nicht erneut gesendet):");
         for (const QString& name : unfiled) addition += CRLF + name;
     }
+    addition += withoutAddressText(withoutAddress);
     const QString report = shared.screen.oMle1->data() + CRLF + CRLF + QStringLiteral("Abschluss-Meldung um ") +
                            context.clock.timeText() + QStringLiteral(" Uhr:") + CRLF +
                            QStringLiteral("alle Sendungen bearbeitet!") + addition;
     shared.screen.oMle1->setData(report);
-    if (addition.isEmpty()) return;
-    sendSendwerkErrorReport(shared, context, connection, report);
-    context.clock.pause(5);
+    context.errorReport = sendErrorReportIfChanged(
+        shared, context, connection, report, ProblemOrders::waiting(shared.cDatver, context.files, withoutAddress));
 }
 
 // A client that cannot even be started is named as such: "no answer from the mail
@@ -234,6 +236,7 @@ QString incompleteConnectionText(int valueCount) {
 }
 
 RunEnd workOutbox(Shared& shared, QueueContext& context) {
+    context.errorReport = ErrorReport::NotNeeded;
     const ConnectionRead connection = readConnectionData(shared.cDatver, context.files);
     if (!connection.data) {
         shared.screen.oMle1->setData(incompleteConnectionText(connection.valueCount));
@@ -244,12 +247,13 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         shared.screen.oMle1->setData(CRLF + QStringLiteral("MailAusgang ist leer"));
         return RunEnd::EmptyOutbox;
     }
+    const NoAddressWatch withoutAddress(context);
     const RunEnd end = Mails_Senden(shared, context, *connection.data, workList);
     if (end != RunEnd::Completed) {
         noAnswerReport(shared, context, *connection.data, end);
         return end;
     }
-    closingReport(shared, context, *connection.data);
+    closingReport(shared, context, *connection.data, withoutAddress.stillWaiting(shared.cDatver, context.files));
     return RunEnd::Completed;
 }
 

@@ -1,6 +1,7 @@
 // The send run: works through a snapshot of the outbox once, every recipient through
 // the whitelist, the mail client and the filing, and ends with the closing report
-// (and the error report mail when failed or quarantined orders wait).
+// (and the error report mail when the problem orders that wait have changed since the
+// last one, queue/report_memory.h).
 //
 // Guarantees: a second call while a run is in progress changes nothing (RunEnd::Busy);
 // no order file is erased unless its copy has safely been made; an order that

@@ -62,8 +62,9 @@ bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& 
     // moment between them; a log that someone holds exclusively counts as a copy running.
     areas.select(kSendLogArea);
     if (!openSendLogAlone(areas, shared.cDatver)) {
-        dialogs.message(QStringLiteral("Sendwerk ist bereits geöffnet!") + shared.CRLF +
-                        QStringLiteral("Bitte ggf. zuerst schließen!"));
+        (dialogs.copyRunning ? dialogs.copyRunning : dialogs.message)(QStringLiteral("Sendwerk ist bereits geöffnet!") +
+                                                                      shared.CRLF +
+                                                                      QStringLiteral("Bitte ggf. zuerst schließen!"));
         return false;
     }
     if (const QString fault = sendLogFieldFault(areas, shared.cDatver); !fault.isEmpty()) {

@@ -3,20 +3,22 @@
 // attempt), with the same editing rules as the send log's; --read-only refuses every
 // write. A table that cannot be opened is told in a message box (the message, the name
 // and the cause) and on stderr. Exit status 0 when the window was closed, 1 when the
-// table cannot be opened, 2 for a wrong call or a runtime error (its message names the
-// file and the cause).
+// table or the display cannot be opened, 2 for a wrong call or a runtime error (its
+// message names the file and the cause).
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "browse/entry_settings.h"
 #include "browse/table_browser.h"
 #include "dbf/work_areas.h"
 #include "platform/dos_path.h"
 #include "platform/program_info.h"
+#include "widgets/display_guard.h"
 #include "widgets/event_queue.h"
 #include "widgets/tone.h"
 
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
         say(QStringLiteral("Aufruf: dbfbrowse DATEI [--read-only] (--help erklärt mehr)"));
         return 2;
     }
+    auto displayGuard = std::make_unique<sendwerk::DisplayGuard>("dbfbrowse");
     QApplication app(argc, argv);
+    displayGuard.reset();
     using namespace sendwerk;
     const QString file = QFileInfo(arguments[0]).absoluteFilePath();
     QString refusal;
