@@ -263,13 +263,6 @@ protected:
     static inline Certificates* certificates_ = nullptr;
 };
 
-bool sawCommand(const MailServer& server, const QString& command) {
-    for (const ReceivedCommand& c : server.commands()) {
-        if (c.command == command) return true;
-    }
-    return false;
-}
-
 TEST_F(CmailProcess, DeliversTheOrderMailWithEverythingItPromises) {
     MailServer server(serverOptions({}));
     const Finished run = runCmail(orderPieces(server.port()).list);
