@@ -10,6 +10,8 @@
 //   4  the run was completed with failed, quarantined or unaddressable orders,
 //   5  nothing was sent: the connection data are incomplete,
 //   3  the mail client did not answer or could not be started (the run ended early),
+//  75  the mail account cannot be used (no connection, TLS, login): the run ended early,
+//      every order waits in the outbox, the cause is on `err`,
 //   1  start-up refused (the office's message on `err`),
 //   2  bad arguments (usage on `err`) or a runtime error (file and cause on `err`).
 // --list and --dry-run only read; --requeue does what the WIEDERHOLEN buttons do.

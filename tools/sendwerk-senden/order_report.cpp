@@ -104,6 +104,7 @@ int OrderReport::exitStatus(RunEnd end) const {
     case RunEnd::NoConnectionData: return 5;
     case RunEnd::NoAnswer:
     case RunEnd::NoClient: return 3;
+    case RunEnd::AccountFailure: return 75;
     case RunEnd::Busy: break;
     }
     return 2;

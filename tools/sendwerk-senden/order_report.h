@@ -36,7 +36,8 @@ public:
     // stay in the outbox, when any do).
     QString summary() const;
     // 0 everything sent, 4 completed with orders not sent, 5 no connection data, 3 no
-    // answer or no client, 2 anything else.
+    // answer or no client, 75 the account unusable (EX_TEMPFAIL of sysexits.h: the
+    // orders wait for a later run), 2 anything else.
     int exitStatus(RunEnd end) const;
 
 private:

@@ -253,6 +253,17 @@ TEST(SendCommand, ExitStatusSaysHowTheRunEnded) {
              t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
          },
          3, "Brief_100001_x.ausg: bleibt im Ausgang\n", "Das Mail-Programm C:\\BUERO\\CMail\\cmail.exe fehlt"},
+        {"the account unusable",
+         [](HeadlessOffice& t) {
+             t.client.plan(PlannedAnswer::text(
+                 R"json({"status": "failure", "account_failure": true, "message": "Keine Verbindung zu 127.0.0.1:2525"})json"));
+             t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
+             t.order("Brief_100002_x.ausg", "kunde@example.org|||B|||T|||");
+         },
+         75,
+         "Brief_100001_x.ausg: bleibt im Ausgang\nBrief_100002_x.ausg: bleibt im Ausgang\n2 Aufträge: 0 gesendet, 0 "
+         "Fehler, 0 Quarantäne, 0 ohne Adresse, 2 bleiben im Ausgang\n",
+         "Probleme beim Senden!\nUrsache:\nDas Mail-Konto ist nicht nutzbar: Keine Verbindung zu 127.0.0.1:2525\n"},
     };
     for (const auto& c : cases) {
         HeadlessOffice fresh;
@@ -307,8 +318,9 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
     EXPECT_EQ(o.tree(), before) << "nothing written, moved or touched";
     EXPECT_FALSE(o.clientWasStarted());
     const QString call =
-        "    C:\\BUERO\\CMail\\cmail.exe '-host:buero:***@127.0.0.1:2525' -starttls -to:kunde@example.org "
+        "    C:\\BUERO\\CMail\\cmail.exe -host:buero@127.0.0.1:2525 -password-fd:0 -starttls -to:kunde@example.org "
         "-from:buero@example.org -reply-to:antwort@example.org ";
+    const QString input = QStringLiteral(" < (Passwort aus CMail\\Verbindung.dat)\n");
     EXPECT_EQ(
         run.out.section('\n', 1).toStdString(),
         ("Probelauf: 3 Aufträge im Ausgang; es wird nichts gesendet, verschoben oder geschrieben.\n"
@@ -316,12 +328,14 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
          "  kunde@example.org: wird gesendet\n" +
          call +
          "'-subject:Ihre Unterlagen' '-body:Guten Tag' -a:C:\\BUERO\\a.pdf -dsn:SFD -mdn "
-         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result\n"
+         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result" +
+         input +
          "Brief_100002_2024-07-15.ausg\n"
          "  fremd@example.org: Quarantäne (nicht auf der Whitelist)\n"
          "  kunde@example.org: wird gesendet\n" +
          call +
-         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result\n"
+         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
+         input +
          "Brief_100003_2024-07-15.ausg\n"
          "  kunde: ohne Adresse (kein \"@\"), bleibt im Ausgang\n")
             .toStdString());
