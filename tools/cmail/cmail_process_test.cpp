@@ -4,9 +4,9 @@
 #include "mailserver/mail_server_fixture.h"
 #include "platform/code_page.h"
 #include "support/temp_office.h"
+#include "testing/cmail_run.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,21 +17,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-extern char** environ;
 
 namespace sendwerk::testing {
 namespace {
@@ -39,100 +34,6 @@ namespace {
 const QByteArray password = "ge:heim@1";
 const QString resultDos = QStringLiteral("C:\\ZUMA\\CMail\\Ausgang\\Sterbefall_123456_2024-07-15.result");
 const QString resultRelative = QStringLiteral("ZUMA/CMail/Ausgang/Sterbefall_123456_2024-07-15.result");
-
-struct Finished {
-    int exitCode = -1;
-    QByteArray errorOutput;
-    qint64 milliseconds = 0;
-};
-
-struct Started {
-    pid_t pid = -1;
-    int errorOutput = -1;  // read end of the child's stderr
-};
-
-// Starts `program` with byte arguments (QProcess would re-encode them as UTF-8) in
-// `folder`, with SENDWERK_CONFIG set, `input` waiting on its standard input as the
-// dispatcher hands it over (a pipe, closed after the bytes) and, when given, a file size
-// limit (a full disk).
-Started startProgram(const QByteArray& program, const std::vector<QByteArray>& arguments, const QByteArray& folder,
-                     const QByteArray& config, const std::optional<QByteArray>& input,
-                     std::optional<rlim_t> fileSizeLimit = std::nullopt) {
-    std::vector<char*> argv{const_cast<char*>(program.constData())};
-    for (const QByteArray& a : arguments) argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    const QByteArray configEntry = "SENDWERK_CONFIG=" + config;
-    std::vector<char*> envp{const_cast<char*>(configEntry.constData())};
-    for (char** e = environ; *e; ++e) {
-        if (qstrncmp(*e, "SENDWERK_CONFIG=", 16) != 0) envp.push_back(*e);
-    }
-    envp.push_back(nullptr);
-
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    int inputFds[2] = {-1, -1};
-    if (input) {
-        if (pipe2(inputFds, O_CLOEXEC) != 0 ||
-            write(inputFds[1], input->constData(), size_t(input->size())) != input->size())
-            throw std::runtime_error("input pipe failed");
-        close(inputFds[1]);
-        posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
-    }
-    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
-    // The child inherits the limit; this process writes nothing while it holds it.
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    if (fileSizeLimit) {
-        const rlimit limited{*fileSizeLimit, before.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    Started started;
-    const int rc = posix_spawn(&started.pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
-    setrlimit(RLIMIT_FSIZE, &before);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (inputFds[0] >= 0) close(inputFds[0]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        throw std::runtime_error("cannot start " + program.toStdString());
-    }
-    started.errorOutput = pipeFds[0];
-    return started;
-}
-
-// Collects the stderr of a started program until it ends; kills it after 30 s.
-Finished collect(const Started& started, const QElapsedTimer& clock) {
-    Finished finished;
-    const QDeadlineTimer deadline(30000);
-    for (;;) {
-        pollfd wait{started.errorOutput, POLLIN, 0};
-        if (poll(&wait, 1, int(deadline.remainingTime())) <= 0) {
-            kill(started.pid, SIGKILL);
-            break;
-        }
-        char buffer[4096];
-        const ssize_t n = read(started.errorOutput, buffer, sizeof buffer);
-        if (n <= 0) break;
-        finished.errorOutput.append(buffer, n);
-    }
-    close(started.errorOutput);
-    int status = 0;
-    waitpid(started.pid, &status, 0);
-    finished.milliseconds = clock.elapsed();
-    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return finished;
-}
-
-Finished runProgram(const QByteArray& program, const std::vector<QByteArray>& arguments, const QByteArray& folder,
-                    const QByteArray& config, const std::optional<QByteArray>& input,
-                    std::optional<rlim_t> fileSizeLimit = std::nullopt) {
-    QElapsedTimer clock;
-    clock.start();
-    return collect(startProgram(program, arguments, folder, config, input, fileSizeLimit), clock);
-}
 
 // A port on 127.0.0.1 that nothing listens on.
 int closedPort() {
@@ -152,33 +53,6 @@ QByteArray pdfBytes(int size = 20000) {
     for (int i = 0; i < size; ++i) bytes.append(char((i * 131 + 7) % 256));
     return bytes;
 }
-
-// The dispatcher's pieces, in Windows-1252; `replace` swaps a piece by its option name.
-struct Pieces {
-    std::vector<QByteArray> list;
-
-    QByteArray value(const QByteArray& option) const {
-        for (const QByteArray& piece : list)
-            if (piece.startsWith(option + ':')) return piece.mid(option.size() + 1);
-        return {};
-    }
-
-    Pieces& set(const QByteArray& option, std::optional<QByteArray> value) {
-        std::vector<QByteArray> out;
-        bool done = false;
-        for (const QByteArray& piece : list) {
-            if (piece.startsWith(option + ':') || piece == option) {
-                if (value && !done) out.push_back(*value);
-                done = true;
-            } else {
-                out.push_back(piece);
-            }
-        }
-        if (value && !done) out.push_back(*value);
-        list = out;
-        return *this;
-    }
-};
 
 // As the dispatcher calls it: the password comes through standard input.
 Pieces orderPieces(int port) {

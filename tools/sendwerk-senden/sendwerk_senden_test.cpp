@@ -23,6 +23,7 @@
 
 #include "dbf/table.h"
 #include "mailserver/mail_server_fixture.h"
+#include "mta/private_mail_system.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "queue/testing/fake_mail_client.h"
@@ -206,6 +207,47 @@ TEST(SendCommand, TheBuiltProgramSendsThroughTheRealMailClient) {
     EXPECT_EQ(server.envelope(1)["rcpt_tos"].toArray(), QJsonArray({"kunde@example.org"}));
     EXPECT_TRUE(server.envelope(1)["tls"].toBool());
     EXPECT_EQ(server.decoded(1)["headers"].toObject()["Subject"].toString(), "Ihre Unterlagen");
+}
+
+// A wrong password in the connection data, against a real Postfix: the run stops at the
+// first order after one refused login, files nothing as failed, sends no error report
+// through the same account, exits 75 and says why on stderr (the journal, under systemd).
+TEST(SendCommand, TheBuiltProgramStopsAtARefusedLoginAndKeepsTheOutbox) {
+    testing::MailSystemOptions options;
+    options.imap = false;
+    const testing::PrivateMailSystem mail(options);
+    HeadlessOffice o;
+    o.writeSettings(mail.caFile());
+    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
+                   "127.0.0.1\r\nbuero@example.test\r\nfalsch\r\n" + QByteArray::number(mail.smtpPort()) +
+                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\n");
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    o.order("Brief_123456_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
+    o.order("Brief_123457_2024-07-15.ausg", "kunde@example.test|||Noch mehr|||Guten Tag|||");
+
+    const Finished run = o.runProgram();
+
+    EXPECT_EQ(run.code, 75) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Das Mail-Konto ist nicht nutzbar: Der Server 127.0.0.1:%1 hat die "
+                                                "Anmeldung als buero@example.test abgelehnt (Benutzer oder Passwort "
+                                                "falsch?)")
+                                     .arg(mail.smtpPort())))
+        << run.err.toStdString();
+    for (const char* name : {"Brief_123456_2024-07-15.ausg", "Brief_123457_2024-07-15.ausg"})
+        EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/") + QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(
+        QDir(o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang/failure"))).entryList(QDir::Files).isEmpty());
+    const auto log =
+        dbf::Table::open(o.office.native(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK")), dbf::ShareMode::Shared);
+    ASSERT_TRUE(log.ok()) << log.cause().toStdString();
+    EXPECT_EQ(log.value()->recCount(), 0) << "no \"F\" record for an order that is not at fault";
+
+    ASSERT_TRUE(mail.waitForPostfixLog(QRegularExpression(QStringLiteral("auth=0/1 quit=1"))));
+    EXPECT_EQ(mail.postfixLog().count(QStringLiteral("authentication failed")), 1) << mail.postfixLog().toStdString();
+    EXPECT_EQ(mail.postfixLog().count(QStringLiteral("disconnect from")), 1) << "no second connection";
+    EXPECT_EQ(mail.maildir(QStringLiteral("kunde@example.test")).count(), 0);
 }
 
 TEST(SendCommand, PanesAndQuietChooseWhatIsPrinted) {
