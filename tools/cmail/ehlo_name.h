@@ -10,7 +10,7 @@
 // the time budget.
 //
 // installEhloName() puts the choice into vmime, once, before the first SMTP session;
-// the local end is learnt by the sockets of local_end_socket.h as they connect (one
+// the local end is learnt by the sockets of session_socket.h as they connect (one
 // connection at a time per process).
 #pragma once
 

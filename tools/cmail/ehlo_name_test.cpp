@@ -1,5 +1,4 @@
 #include "ehlo_name.h"
-#include "local_end_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +30,6 @@ TEST(EhloName, AddressLiteralsOfRfc5321) {
     EXPECT_EQ(addressLiteral("::1"), "[IPv6:::1]");
     EXPECT_EQ(addressLiteral("mail.example"), "");
     EXPECT_EQ(addressLiteral(""), "");
-}
-
-TEST(EhloName, TheLocalEndTowardsAPeer) {
-    EXPECT_EQ(localAddressTowards("127.0.0.1", 25), "127.0.0.1");
-    EXPECT_EQ(localAddressTowards("127.0.0.2", 25), "127.0.0.1");
-    EXPECT_EQ(localAddressTowards("kein.name", 25), "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "smtp_session.h"
 
 #include "ehlo_name.h"
-#include "local_end_socket.h"
+#include "session_socket.h"
 #include "smtp_login.h"
 
 #include <vmime/net/smtp/smtp.hpp>
@@ -159,8 +159,7 @@ void SmtpSession::connect(const vmime::utility::url& url) {
     transport_->setProperty("options.chunking", false);
     transport_->setTimeoutHandlerFactory(vmime::make_shared<BudgetTimeouts>(budget_));
     transport_->setTracerFactory(vmime::make_shared<StepTracers>(progress_));
-    transport_->setSocketFactory(
-        vmime::make_shared<LocalEndSockets>(vmime::platform::getHandler()->getSocketFactory()));
+    transport_->setSocketFactory(vmime::make_shared<SessionSockets>(vmime::platform::getHandler()->getSocketFactory()));
     transport_->connect();
 
     const bool secured = transport_->isSecuredConnection();

@@ -1,4 +1,4 @@
-#include "local_end_socket.h"
+#include "session_socket.h"
 
 #include "ehlo_name.h"
 
@@ -11,12 +11,13 @@ namespace sendwerk::cmail {
 
 namespace {
 
-class LocalEndSocket : public vmime::net::socket {
+class SessionSocket : public vmime::net::socket {
 public:
-    explicit LocalEndSocket(vmime::shared_ptr<vmime::net::socket> inner) : inner_(std::move(inner)) {}
+    explicit SessionSocket(vmime::shared_ptr<vmime::net::socket> inner) : inner_(std::move(inner)) {}
 
     void connect(const vmime::string& address, const vmime::port_t port) override {
         inner_->connect(address, port);
+        askedFor_ = address;
         noteLocalEnd(addressLiteral(localAddressTowards(inner_->getPeerAddress(), port)));
     }
 
@@ -34,7 +35,7 @@ public:
     }
     size_t getBlockSize() const override { return inner_->getBlockSize(); }
     unsigned int getStatus() const override { return inner_->getStatus(); }
-    const vmime::string getPeerName() const override { return inner_->getPeerName(); }
+    const vmime::string getPeerName() const override { return askedFor_; }
     const vmime::string getPeerAddress() const override { return inner_->getPeerAddress(); }
     vmime::shared_ptr<vmime::net::timeoutHandler> getTimeoutHandler() override { return inner_->getTimeoutHandler(); }
     void setTracer(vmime::shared_ptr<vmime::net::tracer> tracer) override { inner_->setTracer(tracer); }
@@ -42,6 +43,7 @@ public:
 
 private:
     vmime::shared_ptr<vmime::net::socket> inner_;
+    vmime::string askedFor_;
 };
 
 }  // namespace
@@ -69,12 +71,12 @@ std::string localAddressTowards(const std::string& peer, unsigned short port) {
     return local;
 }
 
-vmime::shared_ptr<vmime::net::socket> LocalEndSockets::create() {
-    return vmime::make_shared<LocalEndSocket>(inner_->create());
+vmime::shared_ptr<vmime::net::socket> SessionSockets::create() {
+    return vmime::make_shared<SessionSocket>(inner_->create());
 }
 
-vmime::shared_ptr<vmime::net::socket> LocalEndSockets::create(vmime::shared_ptr<vmime::net::timeoutHandler> th) {
-    return vmime::make_shared<LocalEndSocket>(inner_->create(th));
+vmime::shared_ptr<vmime::net::socket> SessionSockets::create(vmime::shared_ptr<vmime::net::timeoutHandler> th) {
+    return vmime::make_shared<SessionSocket>(inner_->create(th));
 }
 
 }  // namespace sendwerk::cmail
