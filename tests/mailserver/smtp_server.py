@@ -81,6 +81,9 @@ class Handler:
         return "250 %s" % server.hostname
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.options.refuse_helo_at_rcpt:
+            # As Postfix refuses a name it does not like in EHLO: only at RCPT.
+            return "504 5.5.2 <%s>: Helo command rejected: need fully-qualified hostname" % session.host_name
         if address.lower() in self.options.reject550:
             return "550 5.1.1 <%s>: Recipient address rejected: user unknown" % address
         if address.lower() in self.options.reject450:
@@ -162,6 +165,8 @@ def parse_arguments(argv):
     parser.add_argument("--smtputf8", action="store_true", help="advertise SMTPUTF8")
     parser.add_argument("--size-limit", type=int, default=33554432, help="announced as SIZE, refused above")
     parser.add_argument("--refuse-ehlo", action="store_true", help="refuse EHLO and HELO with 550")
+    parser.add_argument("--refuse-helo-at-rcpt", action="store_true",
+                        help="refuse every RCPT for the name given in EHLO (504)")
     parser.add_argument("--reject550", action="append", default=[])
     parser.add_argument("--reject450", action="append", default=[])
     parser.add_argument("--stall-after-ehlo", action="store_true")
