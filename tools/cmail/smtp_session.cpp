@@ -139,11 +139,11 @@ bool SmtpSession::open() {
         else
             fail(login_.failureText(e), true);
     } catch (const std::exception& e) {
-        const bool ofTls = dynamic_cast<const vmime::security::cert::certificateException*>(&e) ||
-                           dynamic_cast<const vmime::exceptions::tls_exception*>(&e);
-        const bool ofLogin = dynamic_cast<const vmime::exceptions::authentication_error*>(&e);
-        if (ofTls || ofLogin)
-            progress_.update([&](SendReport& r) { r.step = QLatin1String(ofTls ? step::starttls : step::auth); });
+        // A failed handshake or certificate check counts as the STARTTLS step, whatever
+        // vmime traced last.
+        if (dynamic_cast<const vmime::security::cert::certificateException*>(&e) ||
+            dynamic_cast<const vmime::exceptions::tls_exception*>(&e))
+            progress_.update([](SendReport& r) { r.step = QLatin1String(step::starttls); });
         fail(login_.failureText(e), true);
     }
     return false;

@@ -39,7 +39,8 @@ void SecureLogin::prepare(vmime::net::service& service) const {
     service.setProperty("connection.tls.required", requireTls_);
     service.setProperty("options.need-authentication", account_.wantsAuth());
     service.setProperty("options.sasl", true);
-    service.setProperty("options.sasl.fallback", true);
+    // No second attempt with a plain login after a refused SASL one.
+    service.setProperty("options.sasl.fallback", false);
     if (account_.wantsAuth()) {
         service.setProperty("auth.username", utf8(account_.user));
         service.setProperty("auth.password", utf8(account_.password));
