@@ -27,13 +27,47 @@ PosixProcessStarter::PosixProcessStarter(const FileSystem& files, QStringList ed
 
 PosixProcessStarter::~PosixProcessStarter() = default;
 
+namespace {
+
+// The reading end of a pipe that holds `bytes` and then ends; -1 when it cannot be made
+// or the bytes do not all fit without a reader.
+int pipeHolding(const QByteArray& bytes) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    const ssize_t written = bytes.isEmpty() ? 0 : ::write(ends[1], bytes.constData(), size_t(bytes.size()));
+    ::close(ends[1]);
+    // The child reads as usual, waiting for data, not failing for want of it.
+    if (written != bytes.size() || ::fcntl(ends[0], F_SETFL, 0) != 0) {
+        ::close(ends[0]);
+        return -1;
+    }
+    return ends[0];
+}
+
+}  // namespace
+
 bool PosixProcessStarter::startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) {
+    return startDetachedReading(dosProgram, arguments, -1);
+}
+
+bool PosixProcessStarter::startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                                 const QByteArray& input) {
+    if (input.size() > kDetachedInputLimit) return false;
+    const int pipe = pipeHolding(input);
+    if (pipe < 0) return false;
+    const bool started = startDetachedReading(dosProgram, arguments, pipe);
+    ::close(pipe);
+    return started;
+}
+
+bool PosixProcessStarter::startDetachedReading(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                               int input) {
     const QStringList command = programs_.commandFor(dosProgram);
     if (command.isEmpty()) return false;
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nothing < 0) return false;
     ChildSetup setup;
-    setup.input = nothing;
+    setup.input = input >= 0 ? input : nothing;
     setup.output = nothing;
     setup.grouping = ChildSetup::Grouping::OwnSession;
     const SpawnedChild child = spawnChild(command, programs_.argumentsFor(dosProgram, arguments), setup);

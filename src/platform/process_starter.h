@@ -35,6 +35,15 @@ public:
     // platform, so thousands of starts leave no zombies. False when it could not be
     // started (the office's rules ignore that; the result file tells).
     virtual bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) = 0;
+    // The same, with `input` on the child's standard input (a pipe that holds the bytes,
+    // then ends), for what must not stand in an argument, which every local user can read
+    // in the process list: a password. The bytes are in the pipe before the child starts,
+    // so no one waits for the child to read them; hence at most kDetachedInputLimit.
+    // False, and nothing started, when they do not fit.
+    virtual bool startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                        const QByteArray& input) = 0;
+    // What a pipe holds without a reader, on every Linux.
+    static constexpr qsizetype kDetachedInputLimit = 4096;
 
     // Starts the program visibly and waits until it has ended. Returns its exit status,
     // or -1 when it could not be started. `whileWaiting` is called about every 20 ms so
@@ -52,10 +61,15 @@ public:
     ~PosixProcessStarter() override;
 
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
+    bool startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                const QByteArray& input) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 
 private:
+    // Starts it hidden with `input` (a descriptor; -1: none) as its standard input.
+    bool startDetachedReading(const QString& dosProgram, const QList<QByteArray>& arguments, int input);
+
     ProgramLookup programs_;
     std::unique_ptr<ChildReaper> reaper_;
 };

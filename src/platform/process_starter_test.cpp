@@ -172,6 +172,31 @@ bool noChildLeft(Clock::time_point deadline) {
     return none;
 }
 
+// What a detached child reads on its standard input, byte for byte, and that its
+// arguments never held it.
+TEST_F(ProcessStarterTest, DetachedInputArrivesOnStandardInputAndNowhereElse) {
+    script("bin/reader",
+           "d=$(dirname \"$0\"); { cat; printf '|%s' \"$@\"; } > \"$d/read.tmp\"; mv \"$d/read.tmp\" \"$d/read\"");
+    const struct {
+        const char* name;
+        QByteArray input;
+    } cases[] = {
+        {"a password with every kind of byte", QByteArray("ge:heim@1 \xFC\xDF\x80\"'$;")},
+        {"nothing", QByteArray()},
+        {"as much as the limit", QByteArray(ProcessStarter::kDetachedInputLimit, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(starter.startDetachedWithInput("C:\\bin\\reader", {"-password-fd:0"}, c.input));
+        EXPECT_EQ(awaitFile("bin/read"), c.input + "|-password-fd:0");
+        ASSERT_TRUE(files.erase("C:\\bin\\read"));
+    }
+    EXPECT_FALSE(starter.startDetachedWithInput("C:\\bin\\reader", {},
+                                                QByteArray(ProcessStarter::kDetachedInputLimit + 1, 'x')));
+    EXPECT_FALSE(starter.startDetachedWithInput("C:\\bin\\missing", {}, "geheim"));
+    EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
+}
+
 TEST_F(ProcessStarterTest, DetachedChildrenNeverStayZombies) {
     script("bin/broken", "");
     office.write("bin/broken", "#!/nicht/da\n");

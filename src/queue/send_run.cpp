@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/office_text.h"
+#include "queue/account_failure.h"
 #include "queue/archive_folders.h"
 #include "queue/filing.h"
 #include "queue/folders.h"
@@ -30,16 +31,18 @@ namespace sendwerk {
 namespace {
 
 enum class OrderEnd {
-    Done,      // handled: the pending and current-mail panes are cleared
-    Skipped,   // quarantined, no address or not usable: straight to the next order
-    NoAnswer,  // the mail client did not answer: the run ends
-    NoClient,  // the mail client could not be started: the run ends
+    Done,            // handled: the pending and current-mail panes are cleared
+    Skipped,         // quarantined, no address or not usable: straight to the next order
+    NoAnswer,        // the mail client did not answer: the run ends
+    NoClient,        // the mail client could not be started: the run ends
+    AccountFailure,  // the mail account cannot be used: the run ends
 };
 
 // The end of the run an order's mail brings about, if any.
 std::optional<OrderEnd> endingOutcome(MailOutcome outcome) {
     if (outcome == MailOutcome::NoAnswer) return OrderEnd::NoAnswer;
     if (outcome == MailOutcome::NotStarted) return OrderEnd::NoClient;
+    if (outcome == MailOutcome::AccountFailure) return OrderEnd::AccountFailure;
     return std::nullopt;
 }
 
@@ -125,6 +128,9 @@ public:
         return order.isList() ? handleList(*names, order) : handleSingle(*names, order);
     }
 
+    // Why the account failed, once an order ended the run for it.
+    const QString& stopCause() const { return stopCause_; }
+
 private:
     OrderEnd handleSingle(const OrderNames& names, const MailOrder& order) {
         OrderFilingState state;
@@ -168,8 +174,10 @@ private:
     }
 
     MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address) {
-        return sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
-                             orderMailFor(names.cMailResName, order, address));
+        MailResult sent = sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
+                                        orderMailFor(names.cMailResName, order, address));
+        if (sent.outcome == MailOutcome::AccountFailure) stopCause_ = sent.cause;
+        return sent;
     }
 
     Shared& shared_;
@@ -177,6 +185,7 @@ private:
     const ConnectionData& connection_;
     const Whitelist& whitelist_;
     SettleCheck& settle_;
+    QString stopCause_;
 };
 
 QString pendingText(const QStringList& workList) {
@@ -248,7 +257,12 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         return RunEnd::EmptyOutbox;
     }
     const NoAddressWatch withoutAddress(context);
-    const RunEnd end = Mails_Senden(shared, context, *connection.data, workList);
+    QString stopCause;
+    const RunEnd end = Mails_Senden(shared, context, *connection.data, workList, &stopCause);
+    if (end == RunEnd::AccountFailure) {
+        reportAccountFailure(shared, context, stopCause);
+        return end;
+    }
     if (end != RunEnd::Completed) {
         noAnswerReport(shared, context, *connection.data, end);
         return end;
@@ -269,7 +283,8 @@ RunEnd runOnce(Shared& shared, QueueContext& context) {
 
 }  // namespace
 
-RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang) {
+RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
+                    QString* stopCause) {
     const Whitelist whitelist = Whitelist::read(shared.cDatver, context.files);
     QString listing = MailAusgang(shared.cDatver, context.files, context.clock);
     // Every recipient then goes to quarantine, as the rules say; the pane says why.
@@ -286,6 +301,10 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
         const OrderEnd end = handler.handle(F);
         if (end == OrderEnd::NoAnswer) return RunEnd::NoAnswer;
         if (end == OrderEnd::NoClient) return RunEnd::NoClient;
+        if (end == OrderEnd::AccountFailure) {
+            if (stopCause) *stopCause = handler.stopCause();
+            return RunEnd::AccountFailure;
+        }
         if (end == OrderEnd::Done) {
             shared.screen.oMle20->setData(QString());
             shared.screen.oMle30->setData(QString());

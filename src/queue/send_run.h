@@ -24,6 +24,7 @@ enum class RunEnd {
     Completed,         // the outbox was worked off: each order sent, failed or quarantined
     NoAnswer,          // the mail client did not answer: the run stopped at that order
     NoClient,          // the mail client is missing or cannot be started: stopped there too
+    AccountFailure,    // the mail account cannot be used (queue/account_failure.h): stopped there too
     NoConnectionData,  // the connection data are incomplete: nothing was sent
     EmptyOutbox,       // the outbox held no order
     Busy,              // a run was already in progress: nothing was changed
@@ -33,9 +34,11 @@ enum class RunEnd {
 RunEnd Senden(Shared& shared, QueueContext& context);
 
 // The order loop over `aDirAusgang` (file names of the outbox, handled from the front
-// and removed when done). Completed when the list was worked off; NoAnswer or NoClient
-// when the mail client gave no answer or could not be started (the order in progress
-// and all later ones stay in the list).
-RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang);
+// and removed when done). Completed when the list was worked off; NoAnswer, NoClient or
+// AccountFailure when the mail client gave no answer, could not be started or found the
+// account unusable (the order in progress and all later ones stay in the list; the
+// account's cause goes into `stopCause` when given).
+RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
+                    QString* stopCause = nullptr);
 
 }  // namespace sendwerk

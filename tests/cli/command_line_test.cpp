@@ -25,7 +25,7 @@ struct CommandLine {
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesNonsense) {
     const CommandLine cases[] = {
-        {"tools/cmail/cmail", {"--help"}, 0, "usage: cmail -host:USER:PASSWORD@HOST:PORT", ""},
+        {"tools/cmail/cmail", {"--help"}, 0, "usage: cmail -host:USER[:PASSWORD]@HOST:PORT", ""},
         {"tools/cmail/cmail", {"--version"}, 0, "cmail (Sendwerk) 0.1\n", ""},
         {"tools/cmail/cmail",
          {"--frobnicate"},

@@ -52,7 +52,9 @@ for page in "$root$prefix"/share/man/man*/*.gz; do
 done
 MANWIDTH=200 man -l "$root$prefix/share/man/man1/sendwerk-senden.1.gz" >"$work/sendwerk-senden.txt" 2>/dev/null
 statuses="$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$work/sendwerk-senden.txt" | grep -oE '^       [0-9]+ ' | tr -d ' ' | sort -n | tr '\n' ' ')"
-check "exit statuses in the man page of sendwerk-senden ($statuses)" test "$statuses" = "0 1 2 3 4 5 75 "
+# The numbers the program returns (exit_status.h) are the numbers the page explains.
+known="$(grep -oE 'constexpr int [A-Za-z]+ = [0-9]+' "$source_dir/tools/sendwerk-senden/exit_status.h" | grep -oE '[0-9]+$' | sort -n | tr '\n' ' ')"
+check "exit statuses in the man page of sendwerk-senden ($statuses)" test "$statuses" = "$known"
 check "the man page names where the units are" \
   grep -q '/usr/lib/systemd/system/sendwerk-senden.service' "$work/sendwerk-senden.txt"
 check "the desktop entry is valid" desktop-file-validate "$root$prefix/share/applications/sendwerk.desktop"

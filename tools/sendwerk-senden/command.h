@@ -7,8 +7,9 @@
 // another copy), runs Senden() once, prints one line per order and a summary, and
 // returns one of the statuses of exit_status.h: everything sent (or the outbox empty),
 // completed with failed, quarantined or unaddressable orders, no connection data, no
-// answer of the mail client, the queue held by the window or another copy (nothing
-// done, no fault), start-up refused (the message on `err`; also a missing outbox
+// answer of the mail client, the mail account unusable (no connection, TLS, login: the
+// run ended early, every order waits in the outbox, the cause on `err`), the queue held
+// by the window or another copy (nothing done, no fault), start-up refused (the message on `err`; also a missing outbox
 // folder), bad arguments (usage on `err`) or a runtime error (file and cause on `err`).
 // Quiet, a run that changed nothing prints nothing. --list and --dry-run only read;
 // --requeue does what the WIEDERHOLEN buttons do, and with --dry-run only shows it.

@@ -25,6 +25,9 @@ QString shellQuoted(QString argument) {
     return QLatin1Char('\'') + argument.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
+// What the client finds on its standard input; the password itself is not shown.
+const QString kPasswordInput = QStringLiteral(" < (Passwort aus CMail\\Verbindung.dat)");
+
 QString verdictText(const RecipientResult& check, const QByteArray& written) {
     const QString resolved = check.address != written ? QStringLiteral(" → ") + decode1252(check.address) : QString();
     switch (check.verdict) {
@@ -99,12 +102,10 @@ private:
                                                          context_.areas, context_.orderTableFolder);
             text += QStringLiteral("  ") + decode1252(written) + verdictText(check, written) + QLatin1Char('\n');
             if (check.verdict == Verdict::Send && connection_.data)
-                text +=
-                    QStringLiteral("    ") +
-                    shownCall(client_.path,
-                              orderArguments(*connection_.data, orderMailFor(names->cMailResName, mail, check.address)),
-                              *connection_.data) +
-                    QLatin1Char('\n');
+                text += QStringLiteral("    ") +
+                        shownCall(client_.path, orderArguments(*connection_.data, orderMailFor(names->cMailResName,
+                                                                                               mail, check.address))) +
+                        kPasswordInput + QLatin1Char('\n');
         }
         return text;
     }
@@ -118,15 +119,9 @@ private:
 
 }  // namespace
 
-QString shownCall(const QString& program, const QList<QByteArray>& arguments, const ConnectionData& connection) {
-    const QByteArray account = "-host:" + connection.cSend_User + ':' + connection.cSend_PW + '@';
+QString shownCall(const QString& program, const QList<QByteArray>& arguments) {
     QStringList shown{shellQuoted(program)};
-    for (const QByteArray& argument : arguments) {
-        QByteArray masked = argument;
-        if (!connection.cSend_PW.isEmpty() && argument.startsWith(account))
-            masked = "-host:" + connection.cSend_User + ":***@" + argument.mid(account.size());
-        shown << shellQuoted(decode1252(masked));
-    }
+    for (const QByteArray& argument : arguments) shown << shellQuoted(decode1252(argument));
     return shown.join(QLatin1Char(' '));
 }
 

@@ -18,6 +18,9 @@ inline constexpr int NoAnswer = 3;
 inline constexpr int NotAllSent = 4;
 // The connection data are incomplete: nothing was sent.
 inline constexpr int NoConnectionData = 5;
+// The mail account cannot be used (no connection, TLS refused or untrusted, login
+// refused): the run ended early, every order waits in the outbox for a later run.
+inline constexpr int AccountFailure = 6;
 // Another copy or the window holds the queue (and sends): nothing was done, and
 // nothing is wrong. 75 is "try again later" (EX_TEMPFAIL of sysexits.h).
 inline constexpr int CopyRunning = 75;

@@ -21,6 +21,7 @@ const char* const kUsage =
     "   4  Sende-Runde beendet, mit Aufträgen in Fehler, Quarantäne oder ohne Adresse\n"
     "   5  nichts gesendet: die Verbindungsdaten sind unvollständig\n"
     "   3  das Mail-Programm antwortete nicht oder fehlt: Sende-Runde abgebrochen\n"
+    "   6  das Mail-Konto ist nicht nutzbar (Verbindung, TLS, Anmeldung): Sende-Runde abgebrochen\n"
     "  75  eine andere Sende-Runde oder das Fenster läuft: nichts getan\n"
     "   1  Start abgelehnt (kein Zentral-Server, keine Einstellungstabelle, kein Ausgang)\n"
     "   2  falscher Aufruf oder Laufzeitfehler\n";

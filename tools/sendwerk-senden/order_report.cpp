@@ -114,6 +114,7 @@ int OrderReport::exitStatus(RunEnd end) const {
     case RunEnd::NoConnectionData: return exit_status::NoConnectionData;
     case RunEnd::NoAnswer:
     case RunEnd::NoClient: return exit_status::NoAnswer;
+    case RunEnd::AccountFailure: return exit_status::AccountFailure;
     case RunEnd::Busy: break;
     }
     return exit_status::BadCall;

@@ -38,7 +38,8 @@ public:
     // True when a recipient was sent, failed or quarantined: the run changed the queue.
     bool filedAny() const;
     // The status of exit_status.h: everything sent, completed with orders not sent, no
-    // connection data, no answer or no client, or (anything else) a bad call.
+    // connection data, no answer or no client, the account unusable, or (anything else)
+    // a bad call.
     int exitStatus(RunEnd end) const;
 
 private:

@@ -23,6 +23,7 @@
 
 #include "dbf/table.h"
 #include "mailserver/mail_server_fixture.h"
+#include "mta/private_mail_system.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "queue/testing/fake_mail_client.h"
@@ -208,6 +209,47 @@ TEST(SendCommand, TheBuiltProgramSendsThroughTheRealMailClient) {
     EXPECT_EQ(server.decoded(1)["headers"].toObject()["Subject"].toString(), "Ihre Unterlagen");
 }
 
+// A wrong password in the connection data, against a real Postfix: the run stops at the
+// first order after one refused login, files nothing as failed, sends no error report
+// through the same account, exits 6 and says why on stderr (the journal, under systemd).
+TEST(SendCommand, TheBuiltProgramStopsAtARefusedLoginAndKeepsTheOutbox) {
+    testing::MailSystemOptions options;
+    options.imap = false;
+    const testing::PrivateMailSystem mail(options);
+    HeadlessOffice o;
+    o.writeSettings(mail.caFile());
+    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
+                   "127.0.0.1\r\nbuero@example.test\r\nfalsch\r\n" + QByteArray::number(mail.smtpPort()) +
+                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\n");
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    o.order("Brief_123456_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
+    o.order("Brief_123457_2024-07-15.ausg", "kunde@example.test|||Noch mehr|||Guten Tag|||");
+
+    const Finished run = o.runProgram();
+
+    EXPECT_EQ(run.code, 6) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Das Mail-Konto ist nicht nutzbar: Der Server 127.0.0.1:%1 hat die "
+                                                "Anmeldung als buero@example.test abgelehnt (Benutzer oder Passwort "
+                                                "falsch?)")
+                                     .arg(mail.smtpPort())))
+        << run.err.toStdString();
+    for (const char* name : {"Brief_123456_2024-07-15.ausg", "Brief_123457_2024-07-15.ausg"})
+        EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/") + QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(
+        QDir(o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang/failure"))).entryList(QDir::Files).isEmpty());
+    const auto log =
+        dbf::Table::open(o.office.native(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK")), dbf::ShareMode::Shared);
+    ASSERT_TRUE(log.ok()) << log.cause().toStdString();
+    EXPECT_EQ(log.value()->recCount(), 0) << "no \"F\" record for an order that is not at fault";
+
+    ASSERT_TRUE(mail.waitForPostfixLog(QRegularExpression(QStringLiteral("auth=0/1 quit=1"))));
+    EXPECT_EQ(mail.postfixLog().count(QStringLiteral("authentication failed")), 1) << mail.postfixLog().toStdString();
+    EXPECT_EQ(mail.postfixLog().count(QStringLiteral("disconnect from")), 1) << "no second connection";
+    EXPECT_EQ(mail.maildir(QStringLiteral("kunde@example.test")).count(), 0);
+}
+
 TEST(SendCommand, PanesAndQuietChooseWhatIsPrinted) {
     HeadlessOffice o;
     o.order("Brief_123456_2024-07-15.ausg", "fremd@example.org|||B|||T|||");
@@ -275,6 +317,17 @@ TEST(SendCommand, ExitStatusSaysHowTheRunEnded) {
              t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
          },
          3, "Brief_100001_x.ausg: bleibt im Ausgang\n", "Das Mail-Programm C:\\BUERO\\CMail\\cmail.exe fehlt"},
+        {"the account unusable",
+         [](HeadlessOffice& t) {
+             t.client.plan(PlannedAnswer::text(
+                 R"json({"status": "failure", "account_failure": true, "message": "Keine Verbindung zu 127.0.0.1:2525"})json"));
+             t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
+             t.order("Brief_100002_x.ausg", "kunde@example.org|||B|||T|||");
+         },
+         6,
+         "Brief_100001_x.ausg: bleibt im Ausgang\nBrief_100002_x.ausg: bleibt im Ausgang\n2 Aufträge: 0 gesendet, 0 "
+         "Fehler, 0 Quarantäne, 0 ohne Adresse, 2 bleiben im Ausgang\n",
+         "Probleme beim Senden!\nUrsache:\nDas Mail-Konto ist nicht nutzbar: Keine Verbindung zu 127.0.0.1:2525\n"},
     };
     for (const auto& c : cases) {
         HeadlessOffice fresh;
@@ -333,8 +386,9 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
     EXPECT_FALSE(o.clientWasStarted());
     const QString client = o.office.native(QStringLiteral("c/BUERO/CMail/cmail"));
     const QString call = "    " + client +
-                         " '-host:buero:***@127.0.0.1:2525' -starttls -to:kunde@example.org "
+                         " -host:buero@127.0.0.1:2525 -password-fd:0 -starttls -to:kunde@example.org "
                          "-from:buero@example.org -reply-to:antwort@example.org ";
+    const QString input = QStringLiteral(" < (Passwort aus CMail\\Verbindung.dat)\n");
     EXPECT_EQ(
         run.out.section('\n', 1).toStdString(),
         ("Probelauf: 3 Aufträge im Ausgang; es wird nichts gesendet, verschoben oder geschrieben.\n"
@@ -345,12 +399,14 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
          "  kunde@example.org: wird gesendet\n" +
          call +
          "'-subject:Ihre Unterlagen' '-body:Guten Tag' -a:C:\\BUERO\\a.pdf -dsn:SFD -mdn "
-         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result\n"
+         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result" +
+         input +
          "Brief_100002_2024-07-15.ausg\n"
          "  fremd@example.org: Quarantäne (nicht auf der Whitelist)\n"
          "  kunde@example.org: wird gesendet\n" +
          call +
-         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result\n"
+         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
+         input +
          "Brief_100003_2024-07-15.ausg\n"
          "  kunde: ohne Adresse (kein \"@\"), bleibt im Ausgang\n")
             .toStdString());
@@ -366,7 +422,8 @@ TEST(SendCommand, DryRunNamesTheMailClientItWouldStart) {
     const Finished run = o.run({"-n"});
     EXPECT_EQ(run.code, 0);
     EXPECT_TRUE(run.out.contains("\nMail-Programm: " + client + "\n")) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains("    " + client + " '-host:buero:***@")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("    " + client + " -host:buero@127.0.0.1:2525 -password-fd:0 "))
+        << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("cmail.exe"));
     EXPECT_FALSE(run.out.contains("ACHTUNG"));
 }

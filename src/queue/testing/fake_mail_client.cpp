@@ -13,7 +13,12 @@ QByteArray ClientStart::value(const QByteArray& option) const {
 }
 
 bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) {
-    const ClientStart start{dosProgram, arguments};
+    return startDetachedWithInput(dosProgram, arguments, {});
+}
+
+bool FakeMailClient::startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                            const QByteArray& input) {
+    const ClientStart start{dosProgram, arguments, input};
     const QByteArray results = start.value("-results:");
     if (results == "Fehlermail.result") {
         reportMails_.append(start);
