@@ -39,6 +39,21 @@ class JournalingStarter final : public ProcessStarter {
 public:
     JournalingStarter(ProcessStarter& client, QString journal) : client_(client), journal_(std::move(journal)) {}
     bool startDetached(const QString& program, const QList<QByteArray>& arguments) override {
+        note(arguments);
+        return client_.startDetached(program, arguments);
+    }
+    bool startDetachedWithInput(const QString& program, const QList<QByteArray>& arguments,
+                                const QByteArray& input) override {
+        note(arguments);
+        return client_.startDetachedWithInput(program, arguments, input);
+    }
+    int runAndWait(const QString& program, const QList<QByteArray>& arguments,
+                   const std::function<void()>& whileWaiting) override {
+        return client_.runAndWait(program, arguments, whileWaiting);
+    }
+
+private:
+    void note(const QList<QByteArray>& arguments) {
         QByteArray to, results;
         for (const QByteArray& a : arguments) {
             if (a.startsWith("-to:")) to = a.mid(4);
@@ -51,14 +66,8 @@ public:
             [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
             ::close(fd);
         }
-        return client_.startDetached(program, arguments);
-    }
-    int runAndWait(const QString& program, const QList<QByteArray>& arguments,
-                   const std::function<void()>& whileWaiting) override {
-        return client_.runAndWait(program, arguments, whileWaiting);
     }
 
-private:
     ProcessStarter& client_;
     QString journal_;
 };

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/continuous_mode.h"
 #include "app/main_actions.h"
 #include "app/main_window.h"
 #include "state/shared.h"
@@ -32,7 +33,7 @@ Activation activationFor(ButtonRole role, MainWindow& window, Shared& shared, Ma
             window.oMle1->setData(actions.mailAusgang());
             actions.senden();
         };
-    case ButtonRole::Halt: return [&shared](MagicButton&) { shared.nDauerlauf = 0; };
+    case ButtonRole::Halt: return [&shared, &window](MagicButton&) { haltContinuousMode(shared, window); };
     case ButtonRole::Log:
         return [&window, &events](MagicButton&) { events.postEvent(event::Keyboard, key::AltL, 0, &window); };
     case ButtonRole::RetryFailures: return [&actions](MagicButton&) { actions.wiederholen(0); };

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/send_schedule.h"
 #include "app/tick_timer.h"
+#include "platform/clock.h"
 #include "state/colour_numbers.h"
 #include "state/shared.h"
 #include "widgets/event_queue.h"
@@ -25,7 +26,8 @@ void announceSendStart(Shared& shared, MainWindow& window) {
     window.setWindowTitle(titleAfterClick(shared.cNextSenden));
 }
 
-void timedSendRun(Shared& shared, MainWindow& window, MainActions& actions) {
+void timedSendRun(Shared& shared, MainWindow& window, MainActions& actions, const Clock& clock) {
+    const QDateTime takenAt = clock.now();
     const QString announced = shared.cNextSenden;
     window.oXbpBS->setColorBG(kSendingColour);
     actions.tone();
@@ -33,11 +35,24 @@ void timedSendRun(Shared& shared, MainWindow& window, MainActions& actions) {
     window.oXbpBS->setColorBG(kSentColour);
     window.oXbpBW1->setColorBG(indicatorFor(*window.oMle2));
     window.oXbpBW2->setColorBG(indicatorFor(*window.oMle3));
-    window.setWindowTitle(titleAfterTimedRun(announced));
+    // After a run longer than the period the announced time has passed; the tick that
+    // came meanwhile starts the next run at once.
+    const bool overran = takenAt.secsTo(clock.now()) >= kTimerPeriod.count();
+    window.setWindowTitle(titleAfterTimedRun(overran ? nextSendTime(clock.now().time()) : announced));
+}
+
+void showWaitingRun(const Shared& shared, MainWindow& window) {
+    if (shared.nDauerlauf != 1 || shared.nBeenden != 0) return;
+    window.setWindowTitle(titleWhileRunWaits(shared.nAufSendung == 1));
+}
+
+void haltContinuousMode(Shared& shared, MainWindow& window) {
+    shared.nDauerlauf = 0;
+    window.setWindowTitle(mainWindowTitle());
 }
 
 void startSendTimer(TickTimer& timer, EventQueue& events) {
-    timer.start(kTimerPeriod, [&events] { events.postEvent(event::TimerTick, 0, 0, nullptr); });
+    timer.start(kTimerPeriod, [&events] { events.postUnlessWaiting(event::TimerTick); });
 }
 
 }  // namespace sendwerk

@@ -22,7 +22,7 @@ void showSendLog(Shared& shared, BrowserContext& context, const MessageBox& mess
     // browser takes one above them, so a send run running meanwhile never closes it.
     const Result<void> shown = EditBrowX(context, kSendLogArea + 1, file);
     if (!shown) {
-        if (message) message(cannotOpenMessage(file));
+        if (message) message(cannotOpenMessage(file, shown.cause()));
         endInOrder(shared, context.events);
         return;
     }

@@ -38,7 +38,11 @@ TEST(LogBrowser, ASendLogThatCannotBeOpenedIsReportedAndTheProgramEndsInOrder) {
     showSendLog(o.shared, o.context, o.message);
     ASSERT_EQ(o.messages.size(), 1);
     EXPECT_TRUE(o.messages[0].startsWith(QString::fromUtf8("Datei kann nicht geöffnet werden\n\n")));
-    EXPECT_TRUE(o.messages[0].endsWith("LOG_SENDWERK.DBF"));
+    // The name, then why: the operator learns what to mend, not only that it failed.
+    const QStringList lines = o.messages[0].split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[2].endsWith("LOG_SENDWERK.DBF")) << lines[2].toStdString();
+    EXPECT_TRUE(o.messages[0].contains(QString::fromUtf8("nicht vorhanden"))) << o.messages[0].toStdString();
     EXPECT_EQ(o.shared.nBeenden, 1);
     EXPECT_EQ(o.shared.nDauerlauf, 0);
     EXPECT_TRUE(o.quitQueued());

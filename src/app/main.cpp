@@ -1,10 +1,12 @@
 // sendwerk: the operator program of the office's mail dispatcher.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/error_report.h"
 #include "app/program.h"
 #include "platform/program_info.h"
+#include "widgets/display_guard.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    auto displayGuard = std::make_unique<sendwerk::DisplayGuard>("sendwerk");
     sendwerk::GuardedApplication app(argc, argv);
+    displayGuard.reset();
     return sendwerk::runProgram(app);
 }

@@ -35,9 +35,12 @@ void MainLoop::run() {
     while (number != event::Quit) {
         const Event e = events_.nextEvent();
         number = e.number;
+        // A tick that comes while this event is handled waits for this loop, also while
+        // a window opened by the command takes events of its own.
+        const EventQueue::HoldBack ticksWait(events_, event::TimerTick, [this] { showWaitingRun(shared_, window_); });
         shared_.cNextSenden = nextSendTime(clock_.now().time());
         if (applyMouseAndTimerRules(e) == Next::Skip) continue;
-        if (e.number == event::Keyboard) applyKeyCommand(static_cast<int>(e.mp1));
+        if (e.number == event::Keyboard && applyKeyCommand(static_cast<int>(e.mp1)) == Next::Skip) continue;
         if (e.number == event::CloseRequest && e.isFor(&window_)) {
             // The window's close routine: the emergency stop.
             shared_.nDauerlauf = 0;
@@ -68,12 +71,14 @@ MainLoop::Next MainLoop::applyMouseAndTimerRules(const Event& e) {
     if (e.number == event::LeftClick && e.isFor(window_.oXbpBS) && shared_.nAufSendung == 0 && shared_.nBeenden == 0) {
         announceSendStart(shared_, window_);
     } else if (e.number == event::TimerTick && shared_.nDauerlauf == 1 && shared_.nAufSendung == 0) {
-        timedSendRun(shared_, window_, actions_);
+        timedSendRun(shared_, window_, actions_, clock_);
     }
     return Next::HandOn;
 }
 
-void MainLoop::applyKeyCommand(int keyCode) {
+// The command keys are not handed on: Alt with a letter would type the letter into the
+// focused pane.
+MainLoop::Next MainLoop::applyKeyCommand(int keyCode) {
     switch (keyCode) {
     case key::Escape:
     case key::AltF4:
@@ -86,13 +91,17 @@ void MainLoop::applyKeyCommand(int keyCode) {
     case key::CtrlE:
     case key::CtrlN: openMarkedOrder(keyCode); break;
     case key::AltH:
-        shared_.nDauerlauf = 0;
+        haltContinuousMode(shared_, window_);
         window_.oXbpBH->setColorBG(kButtonDefaultColour);
         applyPresentation(*window_.oXbpBH, {{presentation::ActiveColour, 0}});
         break;
     case key::AltL: actions_.openLogBrowser(); break;
-    default: break;
+    // Left to the program: the report panes are not saved anywhere.
+    case key::AltW:
+    case key::CtrlW: break;
+    default: return Next::HandOn;
     }
+    return Next::Skip;
 }
 
 void MainLoop::openMarkedOrder(int keyCode) {

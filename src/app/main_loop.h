@@ -2,9 +2,11 @@
 // queue, recomputes `cNextSenden`, applies the mouse and timer rules (the emergency
 // stop, the folder indicators under the pointer, the send start of a click, the timed
 // send run) and then the keyboard commands (Esc, Alt+F4, F1, Ctrl+E, Alt+H, Alt+L …),
-// then hands the event to its
-// window part. It ends when it takes the quit event. Commands run to their end before
-// the next event is taken, so input that arrives meanwhile waits in order.
+// then hands the event to its window part; a key that was a command is not handed on,
+// so Alt+L never types an "l" into a pane. It ends when it takes the quit event.
+// Commands run to their end before the next event is taken, so input that arrives
+// meanwhile waits in order; timer ticks wait for this loop even while another loop
+// (the log window, an editor, a dialog) takes events, and the title says so.
 // GUI thread only; the window, the shared state and the actions must outlive it.
 #pragma once
 
@@ -33,7 +35,7 @@ private:
     enum class Next { HandOn, Skip };
 
     Next applyMouseAndTimerRules(const Event& e);
-    void applyKeyCommand(int keyCode);
+    Next applyKeyCommand(int keyCode);
     void openMarkedOrder(int keyCode);
 
     Shared& shared_;

@@ -247,6 +247,146 @@ TEST(MainLoop, TickThatWaitedDuringARunStartsTheNextAtOnce) {
     EXPECT_EQ(r.actions.calls, (QStringList{"tone", "senden", "tone", "senden"}));
 }
 
+// The log window, an editor or a dialog runs a loop of its own on the same queue.
+void runOwnLoopUntilQuit(EventQueue& events) {
+    for (;;) {
+        const Event e = events.nextEvent();
+        if (e.number == event::Quit) return;
+        events.handEvent(e);
+    }
+}
+
+TEST(MainLoop, ATickWhileAWindowIsOpenIsRememberedAndRunsWhenItCloses) {
+    struct Case {
+        const char* name;
+        int code;
+        QString opened;
+    };
+    const Case cases[] = {
+        {"the log window (Alt+L)", key::AltL, "browser"},
+        {"the help text in the editor (F1)", key::F1, "editor C:\\ZUMA\\CMail\\F1.txt | " + kTitle},
+        {"the help text in the desktop editor (Ctrl+F1)", key::CtrlF1, "notepad C:\\ZUMA\\CMail\\F1.txt"},
+    };
+    for (const Case& c : cases) {
+        LoopRun r;
+        r.shared.nDauerlauf = 1;
+        r.window->setWindowTitle(titleAfterTimedRun(QStringLiteral("10:05:30")));
+        QString titleWhileOpen;
+        r.actions.whileOpen = [&] {
+            r.clock.pause(150);  // the operator reads; the timer fires meanwhile
+            r.post(event::TimerTick);
+            r.post(event::Keyboard, 'x', r.window->oMle20);  // other input goes on as usual
+            r.post(event::Quit);                             // the window is closed
+            runOwnLoopUntilQuit(r.events);
+            titleWhileOpen = r.window->windowTitle();
+            EXPECT_FALSE(r.actions.calls.contains("senden")) << c.name;
+            r.post(event::Quit);  // ends the main loop after what waits
+        };
+        r.post(event::Keyboard, c.code, r.window->oMle1);
+        r.run();
+        EXPECT_EQ(r.actions.calls, (QStringList{c.opened, "tone", "senden"})) << c.name;
+        EXPECT_EQ(titleWhileOpen, titleWhileRunWaits(false)) << c.name;
+        EXPECT_EQ(r.window->oMle20->data(), "x") << c.name;
+        // 10:03:30 + 150 s: the run started at 10:06:00, the next one at 10:08:00.
+        EXPECT_EQ(r.window->windowTitle(), titleAfterTimedRun(QStringLiteral("10:08:00"))) << c.name;
+    }
+}
+
+TEST(MainLoop, TicksThatPiledUpWhileAWindowWasOpenStartOneRun) {
+    LoopRun r;
+    r.shared.nDauerlauf = 1;
+    r.actions.whileOpen = [&] {
+        // The timer posts as startSendTimer has it post, twice while the window is open.
+        r.events.postUnlessWaiting(event::TimerTick);
+        r.events.postUnlessWaiting(event::TimerTick);
+        r.post(event::Quit);
+        runOwnLoopUntilQuit(r.events);
+        r.post(event::Quit);
+    };
+    r.post(event::Keyboard, key::AltL, r.window->oMle1);
+    r.run();
+    EXPECT_EQ(r.actions.calls, (QStringList{"browser", "tone", "senden"}));
+}
+
+TEST(MainLoop, ATickDuringADialogOfTheRunWaitsForTheRunsEnd) {
+    LoopRun r;
+    r.shared.nDauerlauf = 1;
+    QString titleInDialog;
+    r.actions.duringSenden = [&](int run) {
+        if (run != 1) {
+            r.post(event::Quit);
+            return;
+        }
+        r.shared.nAufSendung = 1;  // as Senden keeps it while its message dialog is open
+        r.post(event::TimerTick);
+        r.post(event::Quit);
+        runOwnLoopUntilQuit(r.events);
+        titleInDialog = r.window->windowTitle();
+        r.shared.nAufSendung = 0;
+    };
+    r.post(event::TimerTick);
+    r.run();
+    EXPECT_EQ(titleInDialog, titleWhileRunWaits(true));
+    EXPECT_EQ(r.actions.calls, (QStringList{"tone", "senden", "tone", "senden"}));
+}
+
+TEST(MainLoop, ARunLongerThanThePeriodAnnouncesTheNextFromItsEnd) {
+    struct Case {
+        const char* name;
+        double runSeconds;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"a short run keeps the time taken with the tick", 30, "10:05:30"},
+        {"a run of three minutes counts from its end", 180, "10:08:30"},
+    };
+    for (const Case& c : cases) {
+        LoopRun r;
+        r.shared.nDauerlauf = 1;
+        r.actions.duringSenden = [&](int) { r.clock.pause(c.runSeconds); };
+        r.post(event::TimerTick);
+        r.runUntilQuit();
+        EXPECT_EQ(r.window->windowTitle(), titleAfterTimedRun(QString::fromLatin1(c.title))) << c.name;
+    }
+}
+
+TEST(MainLoop, HaltTakesTheNextRunOutOfTheTitle) {
+    for (const bool byKey : {true, false}) {
+        LoopRun r;
+        r.shared.nDauerlauf = 1;
+        r.window->setWindowTitle(titleAfterTimedRun(QStringLiteral("10:05:30")));
+        if (byKey)
+            r.post(event::Keyboard, key::AltH, r.window->oMle1);
+        else
+            QTest::mouseClick(r.window->oXbpBH, Qt::LeftButton);
+        r.runUntilQuit();
+        EXPECT_EQ(r.shared.nDauerlauf, 0) << byKey;
+        EXPECT_EQ(r.window->windowTitle(), mainWindowTitle()) << byKey;
+    }
+}
+
+TEST(MainLoop, CommandKeysNeverReachThePaneAsText) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;  // what reaches the pane
+    };
+    const Case cases[] = {
+        {"Alt+L", Qt::Key_L, Qt::AltModifier, ""},      {"Alt+H", Qt::Key_H, Qt::AltModifier, ""},
+        {"Alt+W", Qt::Key_W, Qt::AltModifier, ""},      {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, ""},
+        {"Ctrl+E", Qt::Key_E, Qt::ControlModifier, ""}, {"a plain letter is typed", Qt::Key_L, Qt::NoModifier, "l"},
+    };
+    for (const Case& c : cases) {
+        LoopRun r;
+        r.window->oMle1->setFocus();
+        QTest::keyClick(r.window->oMle1, c.key, c.modifiers);
+        r.runUntilQuit();
+        const QString shown = r.window->oMle1->data();
+        EXPECT_EQ(shown, QString::fromLatin1(c.text) + r.actions.outboxListing) << c.name;
+    }
+}
+
 TEST(MainLoop, InputDuringARunWaitsAndIsHandledInOrder) {
     LoopRun r;
     r.shared.nDauerlauf = 1;

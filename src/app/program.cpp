@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/continuous_mode.h"
 #include "app/desktop_dialogs.h"
@@ -66,6 +67,17 @@ struct Services {
     Printing printing{settings};
     BoundTexts texts;
     TickTimer timer;
+    // Set while the main window is up: a tick that waits shows in its title.
+    std::function<void()> tickWaitingNotice;
+
+    // Between the steps of a pause, a printout or a waited-for program: the windows
+    // repaint (no input is delivered), and a tick that came meanwhile shows in the title.
+    std::function<void()> whileBusy() {
+        return [this] {
+            events.keepPainting();
+            if (tickWaitingNotice) tickWaitingNotice();
+        };
+    }
 };
 
 void closeAllTables(dbf::WorkAreas& areas) {
@@ -92,12 +104,16 @@ void runMainWindow(Services& s, GuardedApplication& app, QueueActions& actions) 
             DlgResizer(s.shared, s.events, window->laidOutSize(), now, rebuildRequested);
         };
         s.shared.nDauerlauf = 0;
+        s.tickWaitingNotice = [&s, target = window.get()] {
+            if (s.events.isWaiting(event::TimerTick)) showWaitingRun(s.shared, *target);
+        };
         startSendTimer(s.timer, s.events);
         applyFailureIndicator(*window, actions);
         applyQuarantineIndicator(*window, actions);
 
         MainLoop(s.shared, *window, s.events, actions, s.clock, [&app] { app.rethrowPending(); }).run();
 
+        s.tickWaitingNotice = nullptr;
         if (s.shared.nDauerlauf != 1) dumpPanesIfAsked(*window);
         window->resized = nullptr;
         window->setWindowModality(Qt::NonModal);
@@ -112,17 +128,21 @@ void Main(Services& s, GuardedApplication& app) {
     s.shared.nH = desktop.width() / 800.0;
     s.shared.nV = desktop.height() / 600.0;
     fitFirstBuildTo(s.shared, QGuiApplication::primaryScreen()->availableGeometry().size());
-    s.clock.setIdleHook(s.events.idleHook());
+    s.clock.setIdleHook(s.whileBusy());
     const MessageBox message = messageBoxOn(s.events);
     s.printing.report = message;
-    s.printing.whileWaiting = s.events.idleHook();
+    s.printing.whileWaiting = s.whileBusy();
 
     auto startup = showStartupWindow(s.shared);
     if (!startUpChecks(s.shared, s.queue, {message, tableOpenDialogsOn(s.events, s.clock)})) return;
     s.clock.pause(3);
     startup.reset();
 
-    const EditorEnvironment editor{{s.events, s.clock}, s.files, message, editorPrintingFor(s.shared, s.printing)};
+    const EditorEnvironment editor{{s.events, s.clock},
+                                   s.files,
+                                   message,
+                                   editorPrintingFor(s.shared, s.printing),
+                                   tableOpenDialogsOn(s.events, s.clock).askYesNo};
     if (const StartMode mode = startModeFor(QGuiApplication::queryKeyboardModifiers()); mode != StartMode::Normal) {
         runConfigurationMode(mode, s.shared.cDatver, editor);
         closeAllTables(s.areas);
@@ -131,7 +151,7 @@ void Main(Services& s, GuardedApplication& app) {
 
     BrowserContext browser{s.events, s.areas, s.entry, [&app] { app.rethrowPending(); }};
     QueueActions actions(
-        s.shared, s.queue, std::ref(s.tone), s.events.idleHook(), [&s] { NotAus(s.areas); }, textEditorFor(editor),
+        s.shared, s.queue, std::ref(s.tone), s.whileBusy(), [&s] { NotAus(s.areas); }, textEditorFor(editor),
         [&s, &browser, message] { showSendLog(s.shared, browser, message); });
     runMainWindow(s, app, actions);
     closeAllTables(s.areas);

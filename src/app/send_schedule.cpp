@@ -20,4 +20,9 @@ QString titleAfterTimedRun(const QString& cNextSenden) {
     return mainWindowTitle() + QStringLiteral(" - nächste Sendung: ") + cNextSenden;
 }
 
+QString titleWhileRunWaits(bool sending) {
+    return mainWindowTitle() + (sending ? QStringLiteral(" - nächste Sendung: gleich nach der laufenden")
+                                        : QStringLiteral(" - nächste Sendung: sobald das Fenster geschlossen ist"));
+}
+
 }  // namespace sendwerk

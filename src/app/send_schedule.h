@@ -18,5 +18,9 @@ QString nextSendTime(const QTime& now);
 QString titleAfterClick(const QString& cNextSenden);
 // Title after a timed run ("... nächste Sendung: " + time).
 QString titleAfterTimedRun(const QString& cNextSenden);
+// Title while a tick waits for the main loop, which is busy with a send run
+// (`sending`) or with an open window (the log, an editor, a dialog): the run follows
+// as soon as that ends, so no time is shown that could pass meanwhile.
+QString titleWhileRunWaits(bool sending);
 
 }  // namespace sendwerk

@@ -19,6 +19,10 @@ TEST(SendSchedule, Titles) {
               QStringLiteral("TAVO-Mail - automatisches Mail-Programm (Hilfe mit F1) - nächste Sendung um: 24:01:30"));
     EXPECT_EQ(titleAfterTimedRun("10:02:00"),
               QStringLiteral("TAVO-Mail - automatisches Mail-Programm (Hilfe mit F1) - nächste Sendung: 10:02:00"));
+    EXPECT_EQ(titleWhileRunWaits(true), QStringLiteral("TAVO-Mail - automatisches Mail-Programm (Hilfe mit F1) - "
+                                                       "nächste Sendung: gleich nach der laufenden"));
+    EXPECT_EQ(titleWhileRunWaits(false), QStringLiteral("TAVO-Mail - automatisches Mail-Programm (Hilfe mit F1) - "
+                                                        "nächste Sendung: sobald das Fenster geschlossen ist"));
 }
 
 }  // namespace

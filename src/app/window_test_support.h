@@ -32,6 +32,8 @@ public:
     bool quarantineHoldsOrders = false;
     // Runs inside senden(), with the number of the run (1, 2 ...).
     std::function<void(int)> duringSenden;
+    // Runs while the log window, the text editor or the waited-for editor is open.
+    std::function<void()> whileOpen;
 
     void senden() override {
         calls << QStringLiteral("senden");
@@ -43,11 +45,18 @@ public:
     bool folderHoldsOrders(Folder folder) override {
         return folder == Folder::Failure ? failureHoldsOrders : quarantineHoldsOrders;
     }
-    void runNotepad(const QString& dosPath) override { calls << QStringLiteral("notepad ") + dosPath; }
+    void runNotepad(const QString& dosPath) override {
+        calls << QStringLiteral("notepad ") + dosPath;
+        if (whileOpen) whileOpen();
+    }
     void openTextEditor(const QString& dosPath, const QString& title) override {
         calls << QStringLiteral("editor ") + dosPath + QStringLiteral(" | ") + title;
+        if (whileOpen) whileOpen();
     }
-    void openLogBrowser() override { calls << QStringLiteral("browser"); }
+    void openLogBrowser() override {
+        calls << QStringLiteral("browser");
+        if (whileOpen) whileOpen();
+    }
     void tone() override { calls << QStringLiteral("tone"); }
     void notAus() override { calls << QStringLiteral("NotAus"); }
 

@@ -5,10 +5,12 @@
 #include "browse/table_browser.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include "browse/edit_column.h"
 #include "browse/entry_settings.h"
 #include "dbf/work_areas.h"
+#include "raw_tables.h"
 #include "support/take.h"
 #include "widgets/key_codes.h"
 
@@ -69,7 +72,10 @@ protected:
             dbf::ScopedSelection selection(areas, kGridArea);
             EXPECT_TRUE(areas.use(file(), ShareMode::Shared, "LOG").ok());
         }
-        grid = std::make_unique<BrowsedTable>(areas, kGridArea, readOnly, [this] { settings.beep(); });
+        grid = std::make_unique<BrowsedTable>(areas, kGridArea, readOnly, [this](const QString& cause) {
+            settings.beep();
+            refusals << cause;
+        });
         window = new QWidget;
         window->resize(900, 300);
         browse = GuiBrowseDB(*window, *grid, queue, settings);
@@ -102,6 +108,7 @@ protected:
     QTemporaryDir dir;
     EventQueue queue;
     QList<int> beeps;
+    QStringList refusals;  // the causes the grid gave for values it did not store
     EntrySettings settings;
     dbf::WorkAreas areas;
     std::unique_ptr<BrowsedTable> grid;
@@ -314,6 +321,8 @@ TEST_F(BrowserTest, AValueThatDoesNotFitIsRefusedWithABeepAndTheStoredValueShown
     EXPECT_EQ(b.activeColumn->activeGet()->text(), "31.02.2024");
     press(key::Enter);
     EXPECT_EQ(beeps, QList<int>{1000});
+    EXPECT_EQ(refusals,
+              QStringList{QString::fromUtf8("„31.02.2024“ ist kein Datum (JJJJMMTT oder TT.MM.JJJJ) für TAG")});
     EXPECT_EQ(stored(1, "TAG"), "");
     EXPECT_EQ(shown(0, 0), "          ");
 
@@ -354,6 +363,63 @@ TEST_F(BrowserTest, MemoFieldsGetNoColumnTheOthersOneEachWithTheFieldName) {
     EXPECT_EQ(headings, (QStringList{"NAME", "BETRAG", "TAG", "OK"}));
 }
 
+TEST_F(BrowserTest, DeletedRecordsAreShownStruckThroughTheOthersPlain) {
+    makeLog(3);
+    {
+        std::unique_ptr<Table> table;
+        ASSERT_TRUE(testing::take(table, Table::open(file(), ShareMode::Exclusive)));
+        table->goTo(2);
+        table->setDeleted(true);
+        table->commit();
+    }
+    BrowseView& b = openGrid();
+    for (int row = 0; row < 3; ++row) {
+        const QVariant font = b.model()->index(row, 0).data(Qt::FontRole);
+        const bool struck = font.isValid() && font.value<QFont>().strikeOut();
+        EXPECT_EQ(struck, row == 1) << "row " << row;
+        EXPECT_EQ(b.model()->index(row, 5).data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("gelöscht")),
+                  row == 1)
+            << "row " << row;
+    }
+    EXPECT_EQ(shown(1, 0).trimmed(), "2") << "its values are shown as they are";
+}
+
+// A table of another program in DOS 850: shown and stored in 850; a character that 850
+// cannot hold is refused, and the cause names the field and the character.
+TEST_F(BrowserTest, ATableInDos850IsShownAndEditedInItsOwnCodePage) {
+    makeLog(1);
+    {
+        QFile table(file());
+        ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+        table.seek(29);
+        table.write("\x02", 1);
+    }
+    {
+        std::unique_ptr<Table> table;
+        ASSERT_TRUE(testing::take(table, Table::open(file(), ShareMode::Exclusive)));
+        table->goTo(1);
+        table->put("FORMULAR", "Stra\xE1\x65 M\x81ller");  // "Straße Müller" in 850
+        table->commit();
+    }
+    BrowseView& b = openGrid();
+    EXPECT_EQ(shown(0, 4).trimmed(), QString::fromUtf8("Straße Müller"));
+    b.lastColumn();
+    press(key::Enter);
+    press(key::CtrlY);
+    type("K");
+    press(0x80);  // the euro sign of the keyboard's Windows page
+    type("ln");
+    press(key::Enter);
+    EXPECT_EQ(refusals,
+              QStringList{QString::fromUtf8("Der Wert für ADRESSE enthält Zeichen, die DOS 850 nicht kennt: €")});
+    EXPECT_EQ(stored(1, "ADRESSE"), "a1@x");
+    b.goTop();
+    retype(QString::fromUtf8("Köln"));
+    press(key::Enter);
+    EXPECT_EQ(stored(1, "ADRESSE"), "K\x94ln");
+    EXPECT_EQ(shown(0, 5).trimmed(), QString::fromUtf8("Köln"));
+}
+
 TEST_F(BrowserTest, TheEditorStaysOverItsCellWhenColumnsChangeSize) {
     makeLog(1);
     BrowseView& b = openGrid();
@@ -362,6 +428,32 @@ TEST_F(BrowserTest, TheEditorStaysOverItsCellWhenColumnsChangeSize) {
     b.setColumnWidth(0, b.columnWidth(0) + 40);
     EXPECT_EQ(b.activeColumn->activeGet()->geometry(), b.cellRect(0, 1));
     EXPECT_TRUE(b.activeColumn->activeGet()->hasFocus());
+}
+
+// Read-only, the grid moves but never opens an editor (no caret to type into), and a
+// key that would start an edit beeps instead of vanishing.
+TEST_F(BrowserTest, AReadOnlyGridOpensNoEditorAndBeepsOnEditingKeys) {
+    makeLog(3);
+    BrowseView& b = openGrid(true);
+    const auto click = [&](int row, int column) {
+        QTest::mouseClick(b.viewport(), Qt::LeftButton, {}, b.cellRect(row, column).center());
+        testing::handAll(queue);
+    };
+    click(1, 5);
+    click(1, 5);  // a second click on the cursor's cell would open it for editing
+    EXPECT_EQ(b.rowPos(), 1);
+    EXPECT_EQ(b.colPos(), 5);
+    press(key::Enter);
+    type("x7");
+    press(key::Down);
+    EXPECT_EQ(b.rowPos(), 2);
+    EXPECT_EQ(b.activeColumn, nullptr);
+    for (int column = 0; column < b.colCount(); ++column) {
+        const EntryField* editor = b.getColumn(column)->activeGet();
+        EXPECT_TRUE(editor == nullptr || !editor->isVisible()) << column;
+    }
+    EXPECT_EQ(beeps, (QList<int>{1000, 1000, 1000})) << "Enter, x and 7";
+    EXPECT_EQ(stored(2, "ADRESSE"), "a2@x");
 }
 
 TEST_F(BrowserTest, AClickReadsTheCellOnceTheCursorStandsOnItAndWritesTheCellItLeaves) {
@@ -405,8 +497,9 @@ TEST_F(BrowserTest, SkipMovesNoFurtherThanTheTableGoesAndCountsWhatItMoved) {
 // events that the loop then takes.
 class BrowserWindowTest : public BrowserTest {
 protected:
-    Result<void> run(const std::function<void(QDialog&, BrowseView&)>& inside) {
-        BrowserContext context{queue, areas, settings, {}, false};
+    Result<void> run(const std::function<void(QDialog&, BrowseView&)>& inside, bool readOnly = false,
+                     const QString& name = {}) {
+        BrowserContext context{queue, areas, settings, {}, readOnly};
         QTimer::singleShot(0, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<QDialog*>(w);
@@ -422,7 +515,7 @@ protected:
             ADD_FAILURE() << "no window";
             queue.postEvent(event::Quit, 0, 0, nullptr);
         });
-        return EditBrowX(context, kWindowArea, file());
+        return EditBrowX(context, kWindowArea, name.isEmpty() ? file() : name);
     }
     void post(int code) { queue.postEvent(event::Keyboard, code, 0, nullptr); }
 
@@ -445,6 +538,12 @@ TEST_F(BrowserWindowTest, OpensNearTheEndOfTheTableCentredOnTheDesktop) {
         EXPECT_FALSE(areas.isOpen(kWindowArea)) << "the table is closed with the window";
         QFile::remove(file());
     }
+}
+
+TEST_F(BrowserWindowTest, AReadOnlyWindowSaysSoInItsTitle) {
+    makeLog(1);
+    ASSERT_TRUE(run([&](QDialog&, BrowseView&) { post(key::Escape); }, true).ok());
+    EXPECT_EQ(title, QString::fromUtf8("Das Logbuch für Sendwerk  (nur lesen)"));
 }
 
 TEST_F(BrowserWindowTest, TakesTheFirstFreeAreaFromTheOneGivenAndLeavesTheTableOpenThereAlone) {
@@ -512,13 +611,22 @@ TEST_F(BrowserWindowTest, ATableThatCannotBeOpenedIsRefusedWithTheEnginesCause) 
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
         garbage.write("no table at all");
     }
+    const QString unknownPage = dir.path() + "/SEITE.DBF";
+    {
+        QByteArray bytes = dbf::testing::readFile(file());
+        bytes[29] = 0x7B;
+        QFile other(unknownPage);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(bytes);
+    }
     const struct {
         QString name;
         QString cause;
     } cases[] = {
-        {dir.path() + "/FEHLT.DBF", QString::fromUtf8("kann nicht geöffnet werden")},
+        {dir.path() + "/FEHLT.DBF", QString::fromUtf8("kann nicht geöffnet werden: nicht vorhanden")},
         {file(), QString::fromUtf8("die Tabelle wird von einem anderen Programm benutzt")},
-        {notATable, ""},  // in the engine's own words; the file is named
+        {notATable, QString::fromUtf8("ist keine Tabelle: zu kurz für einen Tabellenkopf (15 Bytes)")},
+        {unknownPage, QString::fromUtf8("nennt im Tabellenkopf (Byte 29) die unbekannte Codeseite 0x7B")},
     };
     BrowserContext context{queue, areas, settings, {}, false};
     for (const auto& c : cases) {
@@ -529,6 +637,73 @@ TEST_F(BrowserWindowTest, ATableThatCannotBeOpenedIsRefusedWithTheEnginesCause) 
     }
     EXPECT_EQ(cannotOpenMessage(dir.path() + "/FEHLT.DBF"),
               QString::fromUtf8("Datei kann nicht geöffnet werden\n\n") + dir.path() + "/FEHLT.DBF");
+    const QString message = cannotOpenMessage("C:\\X.DBF", "C:\\X.DBF: ist keine Tabelle");
+    EXPECT_EQ(message,
+              QString::fromUtf8("Datei kann nicht geöffnet werden\n\nC:\\X.DBF\n\nC:\\X.DBF: ist keine Tabelle"));
+    EXPECT_EQ(cannotOpenBox(message)->text(), message);
+}
+
+// FoxPro 2 and Visual FoxPro tables of python3-dbf open in the second attempt: one
+// column for each C, N, F, D, L and I field (none for M, Y, T, B and the null flags),
+// and an edit is read back by dbfread with nothing else in the file changed.
+TEST_F(BrowserWindowTest, FoxProTablesOpenInTheSecondAttemptWithTheirColumnsAndTakeAnEdit) {
+    const struct {
+        const char* kind;
+        QStringList headings;
+        int column;
+        QString typed;
+        QVariant read;  // by dbfread
+    } cases[] = {
+        {"foxpro", {"NAME", "BETRAG", "KURS", "TAG", "OK"}, 0, QString::fromUtf8("Größe"), QString::fromUtf8("Größe")},
+        {"visualfoxpro", {"NAME", "BETRAG", "KURS", "ANZAHL", "TAG", "OK"}, 3, "-43", -43},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString table = dir.path() + "/" + c.kind + ".dbf";
+        QProcess peer;
+        peer.start("/usr/bin/python3",
+                   {QStringLiteral(SENDWERK_SOURCE_DIR "/tests/dbf/python_dbf_tables.py"), c.kind, table});
+        ASSERT_TRUE(peer.waitForFinished(60000) && peer.exitCode() == 0) << peer.readAllStandardError().toStdString();
+        const QByteArray before = dbf::testing::readFile(table);
+        QStringList headings;
+        const Result<void> result = run(
+            [&](QDialog&, BrowseView& view) {
+                for (int i = 0; i < view.colCount(); ++i) headings << view.getColumn(i)->heading();
+                view.showRecord(1);
+                for (int i = 0; i < c.column; ++i) view.right();
+                post(key::Enter);
+                post(key::CtrlY);
+                for (QChar ch : c.typed) post(ch.unicode());
+                post(key::Enter);
+                post(key::Escape);
+            },
+            false, table);
+        ASSERT_TRUE(result.ok()) << result.cause().toStdString();
+        EXPECT_EQ(headings, c.headings);
+
+        QProcess dbfread;
+        dbfread.start("/usr/bin/python3",
+                      {QStringLiteral(SENDWERK_SOURCE_DIR "/tests/dbf/dbfread_dump.py"), table, "--by-mark"});
+        ASSERT_TRUE(dbfread.waitForFinished(60000));
+        const QJsonArray records =
+            QJsonDocument::fromJson(dbfread.readAllStandardOutput()).object()["records"].toArray();
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_EQ(records[0].toArray()[c.column].toVariant(), c.read);
+        // Nothing but the edited field's bytes changed.
+        std::unique_ptr<Table> opened;
+        ASSERT_TRUE(testing::take(opened, Table::open(table, ShareMode::Shared, dbf::Dialect::FoxPro)));
+        const QByteArray after = dbf::testing::readFile(table);
+        const int first = opened->headerLength();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.left(first), before.left(first));
+        EXPECT_EQ(after.mid(first + opened->recordLength()), before.mid(first + opened->recordLength()));
+        const QByteArray oldRecord = before.mid(first, opened->recordLength());
+        const QByteArray newRecord = after.mid(first, opened->recordLength());
+        for (int i = 0; i < opened->fields().size(); ++i) {
+            if (i == c.column) continue;
+            EXPECT_EQ(opened->fieldIn(newRecord, i), opened->fieldIn(oldRecord, i)) << i;
+        }
+    }
 }
 
 }  // namespace

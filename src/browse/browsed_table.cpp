@@ -15,7 +15,7 @@ QString unqualified(const QString& field) {
 
 }  // namespace
 
-BrowsedTable::BrowsedTable(dbf::WorkAreas& areas, int area, bool readOnly, std::function<void()> refused)
+BrowsedTable::BrowsedTable(dbf::WorkAreas& areas, int area, bool readOnly, Refusal refused)
     : areas_(areas), area_(area), readOnly_(readOnly), refused_(std::move(refused)) {}
 
 dbf::Table& BrowsedTable::table() const {
@@ -63,7 +63,11 @@ std::optional<DataLink> BrowsedTable::EditBlock(const QString& cFieldName) {
     const dbf::FieldDef form = table().fields().at(index);
     DataLink link;
     link.form = form;
-    link.read = [this, form] { return dbf::fieldText(form, table().rawField(form.name)); };
+    link.read = [this, form] {
+        const dbf::Table& t = table();
+        if (t.isNull(form.name)) return QString(dbf::textWidth(form), QLatin1Char(' '));
+        return dbf::fieldText(form, t.rawField(form.name), t.codePage());
+    };
     link.write = [this, qualified](const QString& x) { WriteField(qualified, x); };
     return link;
 }
@@ -75,9 +79,13 @@ QString BrowsedTable::WriteField(const QString& cField, const QString& xValue) {
     const int index = t.fieldIndex(unqualified(cField));
     if (index < 0 || t.eof()) return xValue;
     const dbf::FieldDef& field = t.fields().at(index);
-    const Result<QByteArray> bytes = dbf::storedBytes(field, xValue);
+    const Result<QByteArray> bytes = dbf::storedBytes(field, xValue, t.codePage());
     if (readOnly_ || !bytes) {
-        if (refused_) refused_();
+        if (refused_)
+            refused_(
+                readOnly_
+                    ? QStringLiteral("Die Tabelle ist nur zum Lesen geöffnet; %1 bleibt, wie es war.").arg(field.name)
+                    : bytes.cause());
         return xValue;
     }
     if (!t.lockRecord(record)) return xValue;

@@ -5,9 +5,11 @@
 // before afterwards, so a send run that works in its own areas meanwhile never moves
 // what the window shows, nor the window what the run writes.
 //
-// WriteField stores one field of the current record under its record lock: it re-reads
-// the record under the lock, so a value that someone else wrote into another field
-// meanwhile is kept, and it stores nothing (and beeps) when the text does not fit the
+// Values are shown and stored in the table's own code page; a null field of a Visual
+// FoxPro table shows empty. WriteField stores one field of the current record under its
+// record lock: it re-reads the record under the lock, so a value that someone else wrote
+// into another field meanwhile is kept, and it stores nothing (and tells `refused` why:
+// the field and the value or character it cannot hold) when the text does not fit the
 // field or the window is read-only. A record that cannot be locked is not stored. GUI
 // thread only.
 #pragma once
@@ -24,7 +26,8 @@ namespace sendwerk {
 
 class BrowsedTable {
 public:
-    BrowsedTable(dbf::WorkAreas& areas, int area, bool readOnly, std::function<void()> refused);
+    using Refusal = std::function<void(const QString& cause)>;
+    BrowsedTable(dbf::WorkAreas& areas, int area, bool readOnly, Refusal refused);
 
     int area() const { return area_; }
     dbf::Table& table() const;  // throws DbfError when the area was closed
@@ -49,7 +52,7 @@ private:
     dbf::WorkAreas& areas_;
     int area_;
     bool readOnly_;
-    std::function<void()> refused_;
+    Refusal refused_;
 };
 
 }  // namespace sendwerk

@@ -1,6 +1,7 @@
 #include "browse/edit_column.h"
 
 #include "browse/browse_view.h"
+#include "browse/entry_settings.h"
 #include "widgets/event_queue.h"
 #include "widgets/key_codes.h"
 #include "widgets/palette.h"
@@ -82,6 +83,7 @@ void EditColumn::hiliteRow(int row, bool lHilite) {
 }
 
 void EditColumn::lbDown(int row) {
+    if (readOnly()) return;  // the grid's cursor moves; no editor, no caret
     active_ = true;
     if (row == browser_.rowPos()) read(row);
 }
@@ -115,9 +117,14 @@ bool EditColumn::keyboard(int nKey) {
         return true;
     }
     if (!active_) {
+        const bool editingKey = nKey == key::Enter || (nKey >= 32 && nKey <= 255);
+        if (editingKey && readOnly()) {
+            browser_.entrySettings().beep();
+            return true;
+        }
         if (nKey == key::Enter)
             read();
-        else if (nKey >= 32 && nKey <= 255)
+        else if (editingKey)
             read(-1, nKey);
         return false;
     }

@@ -33,8 +33,11 @@ public:
     const DataLink& dataLink() const { return link_; }
     bool active() const { return active_; }
 
-    // Passed to the editor when set.
+    // Passed to the editor when set. A column set not editable never reads: the grid
+    // shows no editor and no caret, and a key that would start an edit (Enter, a typed
+    // character) beeps.
     std::optional<bool> editable;
+    bool readOnly() const { return editable.has_value() && !*editable; }
 
     // Starts editing the cell of `row` (the grid's current row when -1); a `firstKey`
     // replaces the cell's content as the first typed character.

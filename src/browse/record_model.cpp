@@ -3,7 +3,15 @@
 #include "browse/browsed_table.h"
 #include "dbf/field_text.h"
 
+#include <QFont>
+
 namespace sendwerk {
+
+namespace {
+
+const QString kDeletedTip = QStringLiteral("Der Satz ist als gelöscht markiert.");
+
+}  // namespace
 
 RecordModel::RecordModel(BrowsedTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), rows_(table.recCount()) {}
@@ -23,13 +31,24 @@ int RecordModel::rowCount(const QModelIndex& parent) const { return parent.isVal
 int RecordModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields_.size()); }
 
 QVariant RecordModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.column() >= int(fields_.size())) return {};
+    if (!index.isValid() || index.column() >= int(fields_.size())) return {};
+    if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::ToolTipRole) return {};
     if (index.row() != cachedRow_) {
         cachedRecord_ = table_.table().recordAt(index.row() + 1);
         cachedRow_ = index.row();
     }
+    const bool deleted = cachedRecord_.startsWith('*');
+    if (role == Qt::FontRole) {
+        if (!deleted) return {};
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    }
+    if (role == Qt::ToolTipRole) return deleted ? kDeletedTip : QVariant();
     const auto& [field, definition] = fields_[index.column()];
-    return dbf::fieldText(definition, table_.table().fieldIn(cachedRecord_, field));
+    const dbf::Table& table = table_.table();
+    if (table.nullIn(cachedRecord_, field)) return QString(dbf::textWidth(definition), QLatin1Char(' '));
+    return dbf::fieldText(definition, table.fieldIn(cachedRecord_, field), table.codePage());
 }
 
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,7 @@
 // The records of a browsed table as rows of a grid, read on demand by record number
 // (without moving the table's cursor) and shown in the form the office types
-// (dbf/field_text.h). The last record read is kept until refresh(), so painting one row
+// (dbf/field_text.h), in the table's code page. A record that carries the deletion mark
+// is shown struck through, with a tip that says so. The last record read is kept until refresh(), so painting one row
 // reads the file once. GUI thread only.
 #pragma once
 

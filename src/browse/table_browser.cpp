@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "browse/browse_view.h"
@@ -22,8 +24,9 @@ namespace sendwerk {
 namespace {
 
 const QSize kDialogSize{600, 400};
-// Field types the grid cannot edit.
-const QString kNoColumnTypes = QStringLiteral("BOVTXYM");
+// Field types the grid shows and edits; memos, the binary types of FoxPro (B O V T X Y,
+// general and picture fields) and the hidden null flags get no column.
+const QString kColumnTypes = QStringLiteral("CNFDLI");
 
 // The close box waits its turn in the queue and then ends the window's loop.
 class StdDialog final : public QDialog {
@@ -48,14 +51,15 @@ int firstFreeArea(const dbf::WorkAreas& areas, int lowestArea) {
     return area;
 }
 
-// Fails with the cause of the last attempt.
+// The plain dBASE open first, then the FoxPro-compatible one, which also reads FoxPro,
+// Visual FoxPro and dBASE IV tables (and takes a table that another workstation held
+// for a moment). Fails with the cause of the last attempt.
 Result<void> openForBrowsing(dbf::WorkAreas& areas, int area, const QString& name) {
     dbf::ScopedSelection selection(areas, area);
     QString cause;
-    // A second attempt catches a table that another workstation held for a moment.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (const dbf::Dialect dialect : {dbf::Dialect::DBase, dbf::Dialect::FoxPro}) {
         try {
-            const Result<> opened = areas.use(name, dbf::ShareMode::Shared, QStringLiteral("LOG"));
+            const Result<> opened = areas.use(name, dbf::ShareMode::Shared, QStringLiteral("LOG"), dialect);
             if (opened) {
                 dbf::Table& table = areas.current();
                 table.goTo(std::max(1, table.recCount() - 15));
@@ -124,7 +128,7 @@ BrowseView* GuiBrowseDB(QWidget& parent, BrowsedTable& table, EventQueue& events
 
 void addFieldColumns(BrowseView& browse, BrowsedTable& table, bool readOnly) {
     for (const dbf::FieldDef& field : table.table().fields()) {
-        if (kNoColumnTypes.contains(QLatin1Char(field.type))) continue;
+        if (field.hidden || !kColumnTypes.contains(QLatin1Char(field.type))) continue;
         std::optional<DataLink> link = table.EditBlock(field.name);
         if (!link) continue;
         auto* column = new EditColumn(browse, field.name, std::move(*link));
@@ -133,16 +137,36 @@ void addFieldColumns(BrowseView& browse, BrowsedTable& table, bool readOnly) {
     }
 }
 
-QString cannotOpenMessage(const QString& name) { return QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name; }
+QString cannotOpenMessage(const QString& name, const QString& cause) {
+    QString message = QStringLiteral("Datei kann nicht geöffnet werden\n\n") + name;
+    if (!cause.isEmpty()) message += QStringLiteral("\n\n") + cause;
+    return message;
+}
+
+std::unique_ptr<QMessageBox> cannotOpenBox(const QString& message) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message,
+                                             QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
 
 Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& name, const QString& title) {
     const int area = firstFreeArea(context.areas, lowestArea);
     if (const Result<void> opened = openForBrowsing(context.areas, area, name); !opened) return opened;
     AreaCloser closer(context.areas, area);
-    BrowsedTable table(context.areas, area, context.readOnly, [&context] { context.entry.beep(); });
+    BrowseView* browse = nullptr;
+    // A refused value is told where it was typed: a tone and the cause over the cell.
+    BrowsedTable table(context.areas, area, context.readOnly, [&context, &browse](const QString& cause) {
+        context.entry.beep();
+        if (browse != nullptr)
+            QToolTip::showText(
+                browse->viewport()->mapToGlobal(browse->cellRect(browse->rowPos(), browse->colPos()).bottomLeft()),
+                cause, browse);
+    });
     const int start = table.recNo();
-    std::unique_ptr<QDialog> dialog = GuiStdDialog(context.events, title);
-    BrowseView* browse = GuiBrowseDB(*dialog, table, context.events, context.entry);
+    std::unique_ptr<QDialog> dialog =
+        GuiStdDialog(context.events, context.readOnly ? title + QStringLiteral("  (nur lesen)") : title);
+    browse = GuiBrowseDB(*dialog, table, context.events, context.entry);
     addFieldColumns(*browse, table, context.readOnly);
     dialog->show();
     dialog->activateWindow();

@@ -18,6 +18,7 @@
 #include "platform/result.h"
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace sendwerk {
@@ -36,6 +37,8 @@ struct BrowserContext {
     EntrySettings& entry;
     // Run after each event the window's loop handed on (the error report's rethrow).
     std::function<void()> afterEvent;
+    // Nothing is written: the title says "(nur lesen)", no cell opens an editor, and a
+    // key that would edit beeps.
     bool readOnly = false;
 };
 
@@ -43,14 +46,18 @@ inline const QString kLogBrowserTitle = QStringLiteral("Das Logbuch für Sendwer
 
 // Opens the table `name` (a DOS path) in the first free work area from `lowestArea` up,
 // so that a table open there meanwhile is never closed, shows it and returns when the
-// window is closed. Fails when the table cannot be opened, with the cause the table
-// engine gave (it names the file: in use by another program, missing, not a table); the
-// operator is shown cannotOpenMessage(name).
+// window is closed. Two attempts: the plain dBASE open, then the FoxPro-compatible one.
+// Fails when neither opens the table, with the cause the table engine gave in German (it
+// names the file: in use by another program, missing, not a table, an unknown code
+// page); the operator is shown cannotOpenMessage(name, cause).
 Result<void> EditBrowX(BrowserContext& context, int lowestArea, const QString& name,
                        const QString& title = kLogBrowserTitle);
 
-// What the operator is told when the table `name` cannot be opened.
-QString cannotOpenMessage(const QString& name);
+// What the operator is told when the table `name` cannot be opened: the message, two
+// line feeds and the name, and beneath them the cause when there is one.
+QString cannotOpenMessage(const QString& name, const QString& cause = {});
+// The message box that shows such a message, made but not shown.
+std::unique_ptr<QMessageBox> cannotOpenBox(const QString& message);
 
 // {(ref width − width) / 2, (ref height − height) / 2}, whole pixels.
 QPoint CenterPos(QSize aSize, QSize aRefSize);
@@ -60,7 +67,8 @@ std::unique_ptr<QDialog> GuiStdDialog(EventQueue& events,
                                       const QString& cTitle = QStringLiteral("Standard Dialog Window"));
 // A browse view filling `parent`, on the browsed table.
 BrowseView* GuiBrowseDB(QWidget& parent, BrowsedTable& table, EventQueue& events, EntrySettings& entry);
-// Builds one editable column per field the grid can edit, in field order.
+// Builds one editable column per field the grid can edit (C, N, F, D, L and I), in
+// field order.
 void addFieldColumns(BrowseView& browse, BrowsedTable& table, bool readOnly);
 
 }  // namespace sendwerk

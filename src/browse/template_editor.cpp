@@ -9,11 +9,15 @@
 namespace sendwerk {
 
 TemplateEditor::TemplateEditor(const dbf::FieldDef& form, Getter get, Setter set)
-    : form_(form), width_(dbf::textWidth(form)), get_(std::move(get)), set_(std::move(set)) {}
+    : form_(form),
+      valueType_(dbf::isNumeric(form.type) ? 'N' : form.type),
+      width_(dbf::textWidth(form)),
+      get_(std::move(get)),
+      set_(std::move(set)) {}
 
 QChar TemplateEditor::fixedAt(int position) const {
-    if (form_.type == 'N' && form_.decimals > 0 && position == width_ - form_.decimals) return QLatin1Char('.');
-    if (form_.type == 'D' && (position == 3 || position == 6)) return QLatin1Char('.');
+    if (type() == 'N' && form_.decimals > 0 && position == width_ - form_.decimals) return QLatin1Char('.');
+    if (type() == 'D' && (position == 3 || position == 6)) return QLatin1Char('.');
     return {};
 }
 
@@ -23,7 +27,7 @@ bool TemplateEditor::editableAt(int position) const {
 
 bool TemplateEditor::takes(int position, QChar c) const {
     if (!editableAt(position)) return false;
-    switch (form_.type) {
+    switch (type()) {
     case 'N': {
         const bool inIntegerPart = form_.decimals == 0 || position < width_ - form_.decimals;
         return c.isDigit() || (inIntegerPart && (c == QLatin1Char('-') || c == QLatin1Char(' ')));
@@ -99,15 +103,16 @@ void TemplateEditor::_assign() {
     if (!set_) return;
     QString digits = buffer;
     digits.remove(QLatin1Char(' '));
-    switch (form_.type) {
+    switch (type()) {
     case 'N': {
         // Blanks typed between digits do not split the number.
         if (digits.isEmpty() || digits == QLatin1String(".")) {
             set_(QString(width_, QLatin1Char(' ')));
             return;
         }
-        const Result<QByteArray> stored = dbf::storedBytes(form_, digits);
-        set_(stored ? dbf::fieldText(form_, *stored) : buffer);
+        // A number is the same in every code page.
+        const Result<QByteArray> stored = dbf::storedBytes(form_, digits, dbf::officeCodePage());
+        set_(stored ? dbf::fieldText(form_, *stored, dbf::officeCodePage()) : buffer);
         return;
     }
     case 'D': set_(digits == QLatin1String("..") ? QString(width_, QLatin1Char(' ')) : buffer); return;
@@ -149,7 +154,7 @@ void TemplateEditor::Right() {
 void TemplateEditor::ToDecPos() {
     typeOut = false;
     clear = false;
-    if (form_.type != 'N' || buffer.size() != width_) return;
+    if (type() != 'N' || buffer.size() != width_) return;
     const int integerWidth = form_.decimals > 0 ? width_ - form_.decimals - 1 : width_;
     QString integer = buffer.left(integerWidth);
     integer.remove(QLatin1Char(' '));
@@ -172,7 +177,7 @@ void TemplateEditor::enter(QChar c, bool inserting) {
         if (pos > width_) typeOut = true;
         return;
     }
-    if (form_.type == 'L') c = QStringLiteral("TtYyJj").contains(c) ? QLatin1Char('T') : QLatin1Char('F');
+    if (type() == 'L') c = QStringLiteral("TtYyJj").contains(c) ? QLatin1Char('T') : QLatin1Char('F');
     if (inserting) {
         const int end = runEnd(pos);
         for (int p = end; p > pos; --p) buffer[p - 1] = buffer[p - 2];
@@ -235,12 +240,12 @@ void TemplateEditor::DelEnd() {
 }
 
 void TemplateEditor::lastTyped() {
-    if (form_.type == 'N') ToDecPos();
+    if (type() == 'N') ToDecPos();
     End();
 }
 
 void TemplateEditor::behindWhenOut() {
-    if (typeOut && form_.type != 'L') pos += 1;
+    if (typeOut && type() != 'L') pos += 1;
 }
 
 Mark TemplateEditor::extendMark(Mark m, int step, int length, bool insertMode) {
@@ -291,7 +296,7 @@ bool TemplateEditor::deleteMarked(Mark m) {
 }
 
 void TemplateEditor::typeOver(Mark m, QChar c, bool insertMode) {
-    if (form_.type == 'N' && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
+    if (type() == 'N' && (c == QLatin1Char('.') || c == QLatin1Char(','))) {
         CondClear();
         ToDecPos();
         return;
@@ -319,7 +324,7 @@ void TemplateEditor::pasteOver(Mark m, const QString& text, bool insertMode, int
 }
 
 bool TemplateEditor::badDate() const {
-    if (form_.type != 'D' || buffer.isEmpty()) return false;
+    if (type() != 'D' || buffer.isEmpty()) return false;
     QString digits = buffer;
     digits.remove(QLatin1Char(' '));
     if (digits == QLatin1String("..")) return false;

@@ -1,7 +1,7 @@
 // The hidden editor behind an entry field: it owns the edit text of one value (its
 // buffer), the caret, and every character-by-character edit, and never paints. Values
 // are texts in the form the office reads and types (dbf/field_text.h): C in full width,
-// N right-aligned with a fixed "." before its decimals, D as DD.MM.YYYY with fixed dots,
+// N (and F and I) right-aligned with a fixed "." before its decimals, D as DD.MM.YYYY with fixed dots,
 // L one of T and F. Fixed characters are not editable: the caret skips them, typing
 // never replaces them, deleting never moves them. A character the position does not take
 // (a letter in a number, anything but T/F/Y/N/J in a logical) is dropped.
@@ -45,7 +45,8 @@ public:
     bool clear = false;    // the next typed character first empties the buffer
     bool typeOut = false;  // the last movement or entry tried to go past the last position
 
-    char type() const { return form_.type; }
+    // The kind of value: "C", "N" (the numbers N, F and I), "D" or "L".
+    char type() const { return valueType_; }
     int width() const { return width_; }
     bool hasFocus() const { return hasFocus_; }
 
@@ -126,6 +127,7 @@ private:
     void removeAt(int position);
 
     dbf::FieldDef form_;
+    char valueType_;
     int width_ = 0;
     Getter get_;
     Setter set_;

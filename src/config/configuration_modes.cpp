@@ -1,8 +1,11 @@
 #include "config/configuration_modes.h"
 
+#include <optional>
+
 #include "config/text_editor.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/office_text.h"
 #include "queue/address_import.h"
 #include "queue/connection_data.h"
 
@@ -11,11 +14,30 @@ namespace {
 
 const QString kWhitelist = QStringLiteral("CMail\\WhiteList.mad");
 const QString kWhitelistTitle = QStringLiteral("Whitelist der Mail-Adressen eingeben/ändern");
+const QString kClosing = QStringLiteral("Das Programm wird beendet. Starten Sie es bei Bedarf neu.");
 
-void connectionDataMode(const QString& cDatver, const EditorEnvironment& env) {
+// A DOS path with the file it stands for on this machine, for an administrator.
+QString withNative(const FileSystem& files, const QString& dosPath) {
+    const QString native = files.native(dosPath);
+    return native.isEmpty() ? dosPath : dosPath + QStringLiteral(" (") + native + ')';
+}
+
+// The edit copy is not what the send run reads: the closing message says where the
+// data went, and that the run goes on with the old file until it is replaced.
+QString connectionDataMode(const QString& cDatver, const EditorEnvironment& env) {
+    const QString copy = cDatver + QStringLiteral("CMail\\Verbindungs.daten");
+    const QString sendRunFile = cDatver + QStringLiteral("CMail\\Verbindung.dat");
+    const std::optional<FileSystem::Stamp> before = env.files.stamp(copy);
     const QString text = decode1252(connectionTextForEditing(cDatver, env.files));
-    Modaldialog_FM(env, cDatver + QStringLiteral("CMail\\Verbindungs.daten"),
-                   QStringLiteral("Verbindungsdaten eingeben/ändern"), nullptr, 800, 600, text);
+    Modaldialog_FM(env, copy, QStringLiteral("Verbindungsdaten eingeben/ändern"), nullptr, 800, 600, text);
+    const std::optional<FileSystem::Stamp> after = env.files.stamp(copy);
+    if (!after || after == before)
+        return QStringLiteral("Die Verbindungsdaten wurden nicht gespeichert; die Sende-Runde liest weiter ") +
+               withNative(env.files, sendRunFile) + QStringLiteral(".");
+    return QStringLiteral("Die Verbindungsdaten sind gespeichert in ") + withNative(env.files, copy) +
+           QStringLiteral(".") + CRLF + QStringLiteral("Die Sende-Runde liest weiter ") +
+           withNative(env.files, sendRunFile) +
+           QStringLiteral(", bis Sie diese Datei durch die gespeicherte ersetzen.");
 }
 
 void whitelistEditMode(const QString& cDatver, const EditorEnvironment& env) {
@@ -24,7 +46,8 @@ void whitelistEditMode(const QString& cDatver, const EditorEnvironment& env) {
     Modaldialog_FM(env, path, kWhitelistTitle, nullptr, 600, 600, text);
 }
 
-// False when there was nothing to import (the message told why).
+// False when there was nothing to import (the message told why). The export is set
+// aside before the editor opens, so closing without a save asks first.
 bool whitelistImportMode(const QString& cDatver, const EditorEnvironment& env) {
     const Result<AddressImport> imported = importNewAddresses(cDatver, env.files, env.dialog.clock);
     if (!imported.ok()) {
@@ -32,7 +55,13 @@ bool whitelistImportMode(const QString& cDatver, const EditorEnvironment& env) {
         return false;
     }
     if (!imported->exportKept.isEmpty()) env.message(imported->exportKept);
-    Modaldialog_FM(env, cDatver + kWhitelist, kWhitelistTitle, nullptr, 600, 600, {}, decode1252(imported->cNeu));
+    const QString question =
+        imported->cNeu.isEmpty()
+            ? QString()
+            : QStringLiteral("Die neuen Adressen sind noch nicht in der Whitelist gespeichert (STRG-W).") + CRLF +
+                  QStringLiteral("Ohne sie beenden? Sie bleiben in CMail\\NeueWMails.old.");
+    Modaldialog_FM(env, cDatver + kWhitelist, kWhitelistTitle, nullptr, 600, 600, {}, decode1252(imported->cNeu),
+                   question);
     return true;
 }
 
@@ -48,13 +77,13 @@ StartMode startModeFor(Qt::KeyboardModifiers held) {
 void runConfigurationMode(StartMode mode, const QString& cDatver, const EditorEnvironment& env) {
     switch (mode) {
     case StartMode::Normal: return;
-    case StartMode::ConnectionData: connectionDataMode(cDatver, env); break;
+    case StartMode::ConnectionData: env.message(connectionDataMode(cDatver, env) + CRLF + CRLF + kClosing); return;
     case StartMode::WhitelistEdit: whitelistEditMode(cDatver, env); break;
     case StartMode::WhitelistImport:
         if (!whitelistImportMode(cDatver, env)) return;
         break;
     }
-    env.message(QStringLiteral("Das Programm wird beendet. Starten Sie es bei Bedarf neu."));
+    env.message(kClosing);
 }
 
 }  // namespace sendwerk

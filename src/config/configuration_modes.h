@@ -4,7 +4,10 @@
 // appended, Ctrl alone edits the whitelist. Each mode opens the text editor once and
 // ends with the closing message; the program then ends without its main window. The
 // connection data mode saves into the edit copy "CMail\Verbindungs.daten"; the file the
-// send run reads, "CMail\Verbindung.dat", stays as it is. GUI thread, during start-up.
+// send run reads, "CMail\Verbindung.dat", stays as it is, and the closing message says
+// so and where the data went. The import mode asks before its editor closes without the
+// imported addresses saved (the export is already set aside by then); the other modes
+// close as the editor always does. GUI thread, during start-up.
 #pragma once
 
 #include <QString>

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -53,13 +54,15 @@ protected:
     // Runs `mode`; `keys` is played into the editor once it is up (with the focus in its
     // pane). Returns what the editor showed, if one opened.
     std::optional<Seen> run(StartMode mode, const QStringList& keys) { return run(mode, keys, env); }
-    std::optional<Seen> run(StartMode mode, const QStringList& keys, const EditorEnvironment& on) {
+    std::optional<Seen> run(StartMode mode, const QStringList& keys, const EditorEnvironment& on,
+                            const std::function<void(QWidget&)>& more = {}) {
         std::optional<Seen> seen;
         testing::whenDialogIsUp(&timerOwner, [&](QWidget& dialog) {
             auto* pane = dialog.findChild<QPlainTextEdit*>("editorText");
             seen = Seen{dialog.windowTitle(), dialog.size(), pane->toPlainText().replace(u'\n', "\r\n")};
             pane->setFocus();
             testing::playKeys(keys);
+            if (more) more(dialog);
         });
         runConfigurationMode(mode, "C:\\ZUMA\\", on);
         return seen;
@@ -73,13 +76,24 @@ protected:
     EventQueue events;
     VirtualClock clock;
     QStringList messages;
-    EditorEnvironment env{{events, clock}, files, [this](const QString& m) { messages << m; }, {}};
+    // The Yes/No questions asked, and the answers to give in turn (Yes when none is left).
+    QStringList questions;
+    QList<bool> answers;
+    EditorEnvironment env{{events, clock},
+                          files,
+                          [this](const QString& m) { messages << m; },
+                          {},
+                          [this](const QString& text, const QString&) {
+                              questions << text;
+                              return answers.isEmpty() || answers.takeFirst();
+                          }};
     QObject timerOwner;  // a timer of a mode that opened no editor dies with the test
 };
 
 TEST_F(ConfigurationMode, ConnectionDataIsEditedInItsCopyAndTheSendRunsFileStays) {
     const QByteArray sendRunData = "smtp.example.org\nbuero\ngeheim\n587\nbuero@example.org\nantwort@example.org\n";
     office.write("ZUMA/CMail/Verbindung.dat", sendRunData);
+    office.write("ZUMA/CMail/Verbindungs.daten", "ein altes Exemplar");
     const std::optional<Seen> seen = run(StartMode::ConnectionData, {"Down", "neu", "^W", "Esc"});
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->title,
@@ -89,7 +103,19 @@ TEST_F(ConfigurationMode, ConnectionDataIsEditedInItsCopyAndTheSendRunsFileStays
     EXPECT_EQ(office.read("ZUMA/CMail/Verbindungs.daten"),
               "smtp.example.org\r\nneubuero\r\ngeheim\r\n587\r\nbuero@example.org\r\nantwort@example.org\r\n");
     EXPECT_EQ(office.read("ZUMA/CMail/Verbindung.dat"), sendRunData);
-    EXPECT_EQ(messages, QStringList{kClosing});
+    EXPECT_EQ(messages, QStringList{"Die Verbindungsdaten sind gespeichert in C:\\ZUMA\\CMail\\Verbindungs.daten (" +
+                                    office.native("ZUMA/CMail/Verbindungs.daten") +
+                                    ").\r\nDie Sende-Runde liest weiter C:\\ZUMA\\CMail\\Verbindung.dat (" +
+                                    office.native("ZUMA/CMail/Verbindung.dat") +
+                                    "), bis Sie diese Datei durch die gespeicherte ersetzen.\r\n\r\n" + kClosing});
+
+    // Closed without a save: the message says that nothing was kept.
+    messages.clear();
+    ASSERT_TRUE(run(StartMode::ConnectionData, {"Down", "anders", "Esc"}));
+    EXPECT_EQ(messages, QStringList{"Die Verbindungsdaten wurden nicht gespeichert; die Sende-Runde liest weiter "
+                                    "C:\\ZUMA\\CMail\\Verbindung.dat (" +
+                                    office.native("ZUMA/CMail/Verbindung.dat") + ").\r\n\r\n" + kClosing});
+    EXPECT_TRUE(questions.isEmpty()) << "this mode closes as the editor always does";
 }
 
 TEST_F(ConfigurationMode, WhitelistWithLfLinesIsShownAndSavedWithCrLf) {
@@ -140,6 +166,71 @@ TEST_F(ConfigurationMode, ImportAppendsTheExportsAddressesToTheWhitelist) {
         EXPECT_EQ(fresh.read("ZUMA/CMail/NeueWMails.old"), c.exportText) << c.name;
         EXPECT_FALSE(fresh.exists("ZUMA/CMail/NeueWMails.csv")) << c.name;
         EXPECT_EQ(messages, QStringList{kClosing}) << c.name;
+    }
+}
+
+// The export is set aside before the editor opens: closing without the new addresses
+// saved asks first, whichever way the editor is closed.
+TEST_F(ConfigurationMode, ImportAsksBeforeDroppingTheNewAddresses) {
+    const QByteArray exportText = "Nr,Name,Vorname,Ort,EMail\r\n1,A,B,Ort,b@x.de\r\n";
+    const QString question =
+        "Die neuen Adressen sind noch nicht in der Whitelist gespeichert (STRG-W).\r\n"
+        "Ohne sie beenden? Sie bleiben in CMail\\NeueWMails.old.";
+    struct Case {
+        const char* name;
+        StartMode mode;
+        QStringList keys;
+        std::function<void(QWidget&)> more;
+        QList<bool> answers;
+        int questions;
+        QByteArray whitelistAfter;
+    };
+    const auto closeBox = [](QWidget& dialog) { dialog.close(); };
+    const auto pressOk = [](QWidget& dialog) {
+        QTest::mouseClick(dialog.findChild<QWidget*>("okButton"), Qt::LeftButton);
+    };
+    const Case cases[] = {
+        {"Esc, Yes: dropped", StartMode::WhitelistImport, {"Esc"}, {}, {true}, 1, "a@x.de,\r\n"},
+        {"Esc, No: stays open and is saved",
+         StartMode::WhitelistImport,
+         {"Esc", "^W", "Esc"},
+         {},
+         {false},
+         1,
+         "a@x.de,\r\nb@x.de,\r\n"},
+        {"F10, Yes: dropped", StartMode::WhitelistImport, {"F10"}, {}, {true}, 1, "a@x.de,\r\n"},
+        {"the close box, No, then saved",
+         StartMode::WhitelistImport,
+         {},
+         closeBox,
+         {false},
+         1,
+         "a@x.de,\r\nb@x.de,\r\n"},
+        {"OK, Yes: dropped", StartMode::WhitelistImport, {}, pressOk, {true}, 1, "a@x.de,\r\n"},
+        {"saved first: no question", StartMode::WhitelistImport, {"^W", "Esc"}, {}, {}, 0, "a@x.de,\r\nb@x.de,\r\n"},
+        {"the edit mode keeps its keys", StartMode::WhitelistEdit, {"x", "Esc"}, {}, {}, 0, "a@x.de,\r\n"},
+    };
+    for (const Case& c : cases) {
+        testing::TempOffice fresh;
+        FileSystem freshFiles{PathResolver(fresh.drives())};
+        EditorEnvironment freshEnv = env;
+        EditorEnvironment on{freshEnv.dialog, freshFiles, freshEnv.message, {}, freshEnv.askYesNo};
+        fresh.write("ZUMA/CMail/WhiteList.mad", "a@x.de,\r\n");
+        fresh.write("ZUMA/CMail/NeueWMails.csv", exportText);
+        messages.clear();
+        questions.clear();
+        answers = c.answers;
+        // After a No at the close box the editor is still open: save and close it.
+        const std::function<void(QWidget&)> more = [&](QWidget& dialog) {
+            if (!c.more) return;
+            c.more(dialog);
+            if (c.answers == QList<bool>{false})
+                QTimer::singleShot(0, &timerOwner, [] { testing::playKeys({"^W", "Esc"}); });
+        };
+        ASSERT_TRUE(run(c.mode, c.keys, on, more)) << c.name;
+        EXPECT_EQ(questions, QStringList(c.questions, question)) << c.name;
+        EXPECT_EQ(fresh.read("ZUMA/CMail/WhiteList.mad"), c.whitelistAfter) << c.name;
+        EXPECT_EQ(messages.last(), kClosing) << c.name;
     }
 }
 

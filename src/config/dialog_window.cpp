@@ -71,6 +71,7 @@ DialogWindow::DialogWindow(DialogEnvironment env, QWidget* owner, const Names& n
     const QPoint buttonAt(int(std::lround(layout_.buttonPosition.x())), int(layout_.buttonPosition.y()));
     ok_->setGeometry(qtRectFromYUp(buttonAt, layout_.buttonSize, nYsize));
     QObject::connect(ok_, &QPushButton::clicked, this, [this] {
+        if (mayClose && !mayClose()) return;
         if (onOk) onOk();
         env_.events.postEvent(event::Quit, 0, 0, this);
     });
@@ -86,6 +87,7 @@ DialogWindow::LoopEnd DialogWindow::runModal(const std::function<bool(const Even
         const Event e = env_.events.nextEvent();
         if (e.number == event::Quit) break;
         if (e.number == event::CloseRequest && e.isFor(this)) {
+            if (mayClose && !mayClose()) continue;
             end = LoopEnd::CloseBox;
             break;
         }

@@ -78,7 +78,8 @@ public:
     // Makes the window application-modal, shows it and takes events until the quit
     // event or the window's close box. Input for other windows is dropped; every
     // keyboard event that is left is shown to `keyCommand` first and handed on when it
-    // returns true; everything else (timer ticks too) is handed on. Modeless and hidden
+    // returns true; everything else is handed on (the main window's timer tick waits for
+    // the main window's own loop and never comes here). Modeless and hidden
     // afterwards.
     LoopEnd runModal(const std::function<bool(const Event&)>& keyCommand = {});
 
@@ -86,6 +87,8 @@ public:
     bool postCloseRequests = false;
     // Runs when "OK" is pressed, before the quit event is posted.
     std::function<void()> onOk;
+    // Asked before "OK" or the close box closes the window; false keeps it open.
+    std::function<bool()> mayClose;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

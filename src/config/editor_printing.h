@@ -4,7 +4,8 @@
 //   Courier New from row 3, column 10, at most 80 characters a line, pages after row 65;
 // - the text print (Ctrl+P) goes where cLPT says (normally the text printer), the text
 //   at row 2, column 10.
-// Failures of a printout are told through the printing state's report. GUI thread only;
+// Failures of a printout are told through the printing state's report; each printout
+// returns the name of the printer it went to (print/printer_name.h) or fails. GUI thread only;
 // `shared` and `printing` must outlive the result.
 #pragma once
 

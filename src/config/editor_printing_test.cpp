@@ -37,7 +37,9 @@ protected:
 
 TEST_F(EditorPrintingTest, PagePrintUsesThePagePrinterInTextModeAndLeavesTheModeAsItWas) {
     shared.cLPT = QStringLiteral("LPT1");
-    print.pagePrint(QString::fromUtf8("Grüße aus dem Büro\r\nzweite Zeile"));
+    const Result<QString> printed = print.pagePrint(QString::fromUtf8("Grüße aus dem Büro\r\nzweite Zeile"));
+    ASSERT_TRUE(printed.ok()) << printed.cause().toStdString();
+    EXPECT_EQ(*printed, dir.filePath("seite.pdf"));
     EXPECT_EQ(shared.cLPT, "LPT1");
     EXPECT_FALSE(QFile::exists(dir.filePath("lpt1")));
 
@@ -50,7 +52,7 @@ TEST_F(EditorPrintingTest, PagePrintUsesThePagePrinterInTextModeAndLeavesTheMode
 }
 
 TEST_F(EditorPrintingTest, TextPrintGoesWhereThePrintingModeSays) {
-    print.textPrint(QString::fromUtf8("Grüße"));
+    EXPECT_EQ(print.textPrint(QString::fromUtf8("Grüße")).value(), dir.filePath("lpt1"));
     EXPECT_TRUE(contentOf(dir.filePath("lpt1"))
                     .contains("Gr\x81\xE1"
                               "e"))
@@ -58,8 +60,33 @@ TEST_F(EditorPrintingTest, TextPrintGoesWhereThePrintingModeSays) {
     EXPECT_FALSE(QFile::exists(dir.filePath("seite.pdf")));
 
     shared.cLPT = QStringLiteral("LPTA");
-    print.textPrint(QStringLiteral("Seite"));
+    EXPECT_EQ(print.textPrint(QStringLiteral("Seite")).value(), dir.filePath("seite.pdf"));
     EXPECT_TRUE(QFile::exists(dir.filePath("seite.pdf")));
+}
+
+// The editor tells "gedruckt" only for a printout that went out: a printer that cannot
+// take it fails (and is reported once, as always); a character the text printer's code
+// page lacks is reported, but the text went out.
+TEST(EditorPrinting, APrintoutThatDidNotGoOutFails) {
+    QTemporaryDir dir;
+    Settings settings;
+    settings.pagePrinter = dir.filePath("fehlt/seite.pdf");
+    settings.textPrinter = dir.filePath("fehlt/lpt1");
+    Printing printing(settings);
+    QStringList reported;
+    printing.report = [&](const QString& cause) { reported << cause; };
+    Shared shared;
+    const EditorPrinting print = editorPrintingFor(shared, printing);
+    EXPECT_FALSE(print.pagePrint(QStringLiteral("Seite")).ok());
+    EXPECT_FALSE(print.textPrint(QStringLiteral("Text")).ok());
+    EXPECT_EQ(reported.size(), 2);
+
+    settings.textPrinter = dir.filePath("lpt1");
+    Printing textOnly(settings);
+    textOnly.report = [&](const QString& cause) { reported << cause; };
+    const Result<QString> printed = editorPrintingFor(shared, textOnly).textPrint(QString::fromUtf8("Pfeil →"));
+    EXPECT_TRUE(printed.ok()) << printed.cause().toStdString();
+    EXPECT_EQ(reported.size(), 3) << "the missing character is told";
 }
 
 }  // namespace

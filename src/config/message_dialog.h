@@ -1,7 +1,8 @@
 // Modaldialog_ml: a longer message in a window of its own, a text pane the operator may
 // edit and an "OK" button. Modal form: runs its own loop on the application event queue
 // until "OK" (or the close box, taken as "OK") and returns the pane's text; every other
-// window takes no input meanwhile, timer ticks taken here have no effect. Non-modal
+// window takes no input meanwhile, the main window's timer tick waits for that window's
+// own loop. Non-modal
 // form: shows the message for 10 seconds through the clock's pause and returns the
 // message. Either way the result has no leading blanks and the focus goes back to the
 // part that had it. GUI thread only.

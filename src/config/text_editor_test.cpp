@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -47,11 +48,20 @@ protected:
     EventQueue events;
     VirtualClock clock;
     QStringList messages, pagePrints, textPrints;
-    EditorEnvironment env{
-        {events, clock},
-        files,
-        [this](const QString& m) { messages << m; },
-        {[this](const QString& t) { pagePrints << t; }, [this](const QString& t) { textPrints << t; }}};
+    // What the printouts report: the printer's name, or a failure.
+    Result<QString> pagePrinted = QStringLiteral("Standarddrucker");
+    Result<QString> textPrinted = QStringLiteral("zeilendrucker");
+    EditorEnvironment env{{events, clock},
+                          files,
+                          [this](const QString& m) { messages << m; },
+                          {[this](const QString& t) {
+                               pagePrints << t;
+                               return pagePrinted;
+                           },
+                           [this](const QString& t) {
+                               textPrints << t;
+                               return textPrinted;
+                           }}};
     QWidget owner;
     QLineEdit other{&owner};
 };
@@ -202,6 +212,52 @@ TEST_F(TextEditorTest, ASaveThatCannotBeDoneIsReportedAndWritesNothing) {
         EXPECT_EQ(result, c.aText + "!") << c.name;
         EXPECT_EQ(office.read("ZUMA/CMail/WhiteList.mad"), "alt,") << c.name;
         EXPECT_FALSE(office.exists("ZUMA/Fehlt")) << c.name;
+    }
+}
+
+// A save or a printout shows in the title, and the window stays open without a box to
+// close; a failure shows there too, after its message.
+TEST_F(TextEditorTest, SavesAndPrintoutsAreToldInTheTitle) {
+    struct Case {
+        const char* name;
+        QString path;
+        QStringList keys;
+        Result<QString> textPrinted;
+        QString titleEnd;
+    };
+    const QString help = QStringLiteral("C:\\ZUMA\\CMail\\F1.txt");
+    const Case cases[] = {
+        {"saved", help, {"^W"}, QStringLiteral("zeilendrucker"), "  -  gespeichert 09:00:00"},
+        {"not saved",
+         QStringLiteral("C:\\ZUMA\\Fehlt\\F1.txt"),
+         {"^W"},
+         QStringLiteral("zeilendrucker"),
+         "  -  nicht gespeichert"},
+        {"pages printed", help, {"@D"}, QStringLiteral("zeilendrucker"), "  -  gedruckt auf Standarddrucker 09:00:00"},
+        {"text printed", help, {"^P"}, QStringLiteral("zeilendrucker"), "  -  gedruckt auf zeilendrucker 09:00:00"},
+        {"text not printed", help, {"^P"}, Failure{QStringLiteral("kein Drucker")}, "  -  nicht gedruckt"},
+        {"the last one counts",
+         help,
+         {"^W", "@D"},
+         QStringLiteral("zeilendrucker"),
+         "  -  gedruckt auf Standarddrucker 09:00:00"},
+    };
+    for (const Case& c : cases) {
+        office.write("ZUMA/CMail/F1.txt", "Hilfe");
+        textPrinted = c.textPrinted;
+        QString title;
+        bool stillOpen = false;
+        open(c.path, kEditorTitle, 800, 600, [&](QWidget& dialog) {
+            testing::playKeys(c.keys);
+            // Looked at once the editor's loop has taken the keys.
+            QTimer::singleShot(0, &owner, [&] {
+                title = dialog.windowTitle();
+                stillOpen = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+                testing::playKeys({"Esc"});
+            });
+        });
+        EXPECT_EQ(title, kEditorTitle + c.titleEnd) << c.name;
+        EXPECT_TRUE(stillOpen) << c.name;
     }
 }
 

@@ -51,28 +51,31 @@ TEST_F(BadInputTest, DamagedHeadersAreRefusedWithFileAndCause) {
         QByteArray bytes;
         const char* message;
     } cases[] = {
-        {"empty file", "", "truncated table header"},
-        {"20 bytes", good.left(20), "truncated table header"},
-        {"garbage", QByteArray(300, 'G'), "unknown table format (version byte 0x47)"},
-        {"dBASE IV memo", withByte(good, 0, char(0x8B)), "dBASE IV table with memo (version byte 0x8B)"},
-        {"FoxPro memo", withByte(good, 0, char(0xF5)), "FoxPro table with memo (version byte 0xF5)"},
-        {"Visual FoxPro 0x30", withByte(good, 0, 0x30), "Visual FoxPro table (version byte 0x30)"},
-        {"Visual FoxPro 0x32", withByte(good, 0, 0x32), "Visual FoxPro table (version byte 0x32)"},
-        {"header length beyond the file", withU16(good, 8, 4000), "header length 4000 lies beyond the end"},
-        {"header length too small", withU16(good, 8, 40), "header length 40 is too small"},
-        {"record length too small for the fields", withU16(good, 10, 5), "record length is 5"},
-        {"record length 0", withU16(good, 10, 0), "record length 0 is too small"},
-        {"no fields", withByte(good, 32, 0x0D), "describes no fields"},
-        {"unknown field type", withByte(good, 32 + 11, 'X'), "field NAME has the unknown type 0x58"},
-        {"field width 0", withU16(withByte(good, 32 + 16, 0), 10, 4), "field NAME has width 0"},
-        {"name with control bytes", withByte(good, 33, 0x07), "non-ASCII"},
-        {"name empty", withByte(good, 32, 0), "has no name"},
+        {"empty file", "", "ist keine Tabelle: zu kurz für einen Tabellenkopf (0 Bytes)"},
+        {"20 bytes", good.left(20), "zu kurz für einen Tabellenkopf"},
+        {"garbage", QByteArray(300, 'G'), "ist keine dBASE-Tabelle (unbekanntes Versionsbyte 0x47)"},
+        {"dBASE IV memo", withByte(good, 0, char(0x8B)),
+         "ist eine dBASE-IV-Tabelle mit Memos (Versionsbyte 0x8B); der dBASE-Treiber liest nur dBASE-III-Tabellen"},
+        {"FoxPro memo", withByte(good, 0, char(0xF5)), "ist eine FoxPro-Tabelle mit Memos (Versionsbyte 0xF5)"},
+        {"Visual FoxPro 0x30", withByte(good, 0, 0x30), "ist eine Visual-FoxPro-Tabelle (Versionsbyte 0x30)"},
+        {"Visual FoxPro 0x32", withByte(good, 0, 0x32), "ist eine Visual-FoxPro-Tabelle (Versionsbyte 0x32)"},
+        {"header length beyond the file", withU16(good, 8, 4000), "Kopflänge 4000 reicht über das Dateiende"},
+        {"header length too small", withU16(good, 8, 40), "Kopflänge 40 ist zu klein"},
+        {"record length too small for the fields", withU16(good, 10, 5), "die Satzlänge ist aber 5"},
+        {"record length 0", withU16(good, 10, 0), "Satzlänge 0 ist zu klein"},
+        {"no fields", withByte(good, 32, 0x0D), "beschreibt keine Felder"},
+        {"unknown field type", withByte(good, 32 + 11, 'X'), "Feld NAME hat den unbekannten Typ 0x58"},
+        {"field width 0", withU16(withByte(good, 32 + 16, 0), 10, 4), "Feld NAME hat die Breite 0"},
+        {"name with control bytes", withByte(good, 33, 0x07), "außerhalb von ASCII"},
+        {"name empty", withByte(good, 32, 0), "hat keinen Namen"},
         // One damaged word: every record would be read shifted or counted wrongly.
-        {"header length one too large", withU16(good, 8, 98), "header length 98 does not fit 2 field descriptors"},
-        {"header length one too small", withU16(good, 8, 96), "header length 96 does not fit"},
-        {"record length one too large", withU16(good, 10, 9), "the fields need 8 bytes"},
-        {"record length high byte damaged", withU16(good, 10, 8 + 256), "record length is 264"},
-        {"no terminator", withByte(good, 96, 'N'), "have no terminator"},
+        {"header length one too large", withU16(good, 8, 98), "Kopflänge 98 passt nicht zu 2 Feldbeschreibungen"},
+        {"header length one too small", withU16(good, 8, 96), "Kopflänge 96 passt nicht"},
+        {"record length one too large", withU16(good, 10, 9), "die Felder brauchen 8 Bytes"},
+        {"record length high byte damaged", withU16(good, 10, 8 + 256), "die Satzlänge ist aber 264"},
+        {"no terminator", withByte(good, 96, 'N'), "haben kein Endezeichen"},
+        {"code page not known", withByte(good, 29, 0x7B),
+         "nennt im Tabellenkopf (Byte 29) die unbekannte Codeseite 0x7B"},
     };
     for (const auto& c : cases) {
         writeFile(path("T.DBF"), c.bytes);
@@ -193,8 +196,8 @@ TEST_F(BadInputTest, BadMemoPointersAndFiles) {
     } cases[] = {
         {1, "eins", nullptr},
         {2, "ohne Ende", nullptr},
-        {3, nullptr, "memo block 999 lies beyond the end"},
-        {4, nullptr, "bad memo pointer"},
+        {3, nullptr, "Memoblock 999 liegt hinter dem Ende"},
+        {4, nullptr, "kaputten Memoverweis im Feld M"},
         {5, "", nullptr},
     };
     for (const auto& c : cases) {
@@ -227,7 +230,7 @@ TEST_F(BadInputTest, AMemoTableWithoutItsDbtIsRefused) {
         table = std::move(Table::open(path("T"), ShareMode::Shared).value());
         ADD_FAILURE() << "opened";
     } catch (const DbfError& e) {
-        EXPECT_NE(std::string(e.what()).find("memo file"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("die Memodatei"), std::string::npos) << e.what();
     }
 }
 

@@ -1,9 +1,8 @@
 // Tables, memos and indexes exchanged with engines nobody here wrote: python3-dbf
-// writes, python3-dbfread and Perl's dbf_dump and index_dump read. A missing
-// peer fails the test with a message naming it: scripts/install-deps provides them.
+// writes, python3-dbfread and Perl's dbf_dump and index_dump read (dbf/testing/table_peers.h).
 #include "dbf/ntx_builder.h"
 #include "dbf/table.h"
-#include "support/temp_office.h"
+#include "dbf/testing/table_peers.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,33 +17,12 @@
 #include <gtest/gtest.h>
 #include "support/take.h"
 
+using sendwerk::dbf::testing::python;
+using sendwerk::dbf::testing::runPeer;
 using sendwerk::testing::take;
 
 namespace sendwerk::dbf {
 namespace {
-
-const QString peerScripts = sendwerk::testing::sourceDir() + QStringLiteral("/tests/dbf");
-
-// Runs a peer and returns its standard output; a missing peer or a failure is a test
-// failure that says what went wrong.
-QByteArray runPeer(const QString& program, const QStringList& arguments) {
-    if (!QFileInfo(program).isExecutable()) {
-        ADD_FAILURE() << program.toStdString() << " is missing: run scripts/install-deps";
-        return {};
-    }
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-QByteArray python(const QString& script, const QStringList& arguments) {
-    return runPeer(QStringLiteral("/usr/bin/python3"), QStringList{peerScripts + "/" + script} + arguments);
-}
 
 struct Row {
     QByteArray name;  // Windows-1252

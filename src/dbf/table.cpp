@@ -1,5 +1,6 @@
 #include "dbf/table.h"
 
+#include "dbf/code_pages.h"
 #include "dbf/dbf_header.h"
 #include "dbf/field_codec.h"
 #include "dbf/file_handle.h"
@@ -70,7 +71,27 @@ struct Table::Impl {
     void store(int i, const QByteArray& bytes) {
         if (atEof) throw DbfError(where() + ": no current record to write (end of file)");
         record.replace(layout.offsets[i], layout.fields[i].width, bytes);
+        setNull(record, i, false);
         dirty = true;
+    }
+
+    // The byte and bit of field i's null flag in a record; false when it has none.
+    bool nullFlag(int i, int& byte, char& bit) const {
+        if (layout.nullFlagsField < 0 || i < 0 || i >= layout.nullBits.size() || layout.nullBits[i] < 0) return false;
+        byte = layout.offsets[layout.nullFlagsField] + layout.nullBits[i] / 8;
+        bit = static_cast<char>(1 << (layout.nullBits[i] % 8));
+        return true;
+    }
+    bool isNull(const QByteArray& bytes, int i) const {
+        int byte = 0;
+        char bit = 0;
+        return nullFlag(i, byte, bit) && byte < bytes.size() && (bytes[byte] & bit) != 0;
+    }
+    void setNull(QByteArray& bytes, int i, bool null) const {
+        int byte = 0;
+        char bit = 0;
+        if (!nullFlag(i, byte, bit) || byte >= bytes.size()) return;
+        bytes[byte] = static_cast<char>(null ? bytes[byte] | bit : bytes[byte] & ~bit);
     }
     void requireType(int i, char type) const {
         const FieldDef& f = layout.fields[i];
@@ -84,7 +105,15 @@ struct Table::Impl {
         dirty = false;
     }
 
-    void blank() { record = QByteArray(layout.recordLength, ' '); }
+    // Blanks, and zeros in FoxPro's binary fields (a blank there would read as a number).
+    QByteArray blankRecord() const {
+        QByteArray bytes(layout.recordLength, ' ');
+        for (int i = 0; i < layout.fields.size(); ++i)
+            if (isBinaryField(layout.fields[i]))
+                bytes.replace(layout.offsets[i], layout.fields[i].width, QByteArray(layout.fields[i].width, '\0'));
+        return bytes;
+    }
+    void blank() { record = blankRecord(); }
 
     // Makes record `number` current; outside 1..count it is the end of file.
     void load(int number) {
@@ -147,7 +176,7 @@ struct Table::Impl {
     QByteArray encoded(int i, const QByteArray& value) {
         const FieldDef& f = layout.fields[i];
         switch (f.type) {
-        case 'M': return formatMemoBlock(value.isEmpty() ? 0 : memo->write(value, shared()));
+        case 'M': return formatMemoBlock(value.isEmpty() ? 0 : memo->write(value, shared()), f.width);
         case 'N': {
             const QByteArray text = value.trimmed();
             if (text.size() > f.width)
@@ -173,13 +202,35 @@ Table::~Table() {
     }
 }
 
-Result<std::unique_ptr<Table>> Table::open(const QString& nativePath, ShareMode mode) {
-    return openWith(nativePath, mode,
-                    [mode](FileHandle& file) { return file.tryShareLock(mode == ShareMode::Exclusive); });
+Result<std::unique_ptr<Table>> Table::open(const QString& nativePath, ShareMode mode, Dialect dialect) {
+    return openWith(
+        nativePath, mode, [mode](FileHandle& file) { return file.tryShareLock(mode == ShareMode::Exclusive); },
+        dialect);
 }
 
+namespace {
+
+struct MemoPlace {
+    QString path;
+    MemoFormat format;
+};
+
+// Where a table's memos lie: the dBASE III DBT of the plain engine; in the FoxPro
+// dialect the FPT of FoxPro and Visual FoxPro (a 0x03 table may have one too) or the
+// dBASE IV DBT.
+MemoPlace memoPlaceOf(const TableLayout& layout, const QString& dbfPath, Dialect dialect) {
+    const QString dbt = siblingPath(dbfPath, QStringLiteral("DBT"));
+    if (dialect == Dialect::DBase || layout.version == 0x83) return {dbt, MemoFormat::DBase3};
+    if (layout.version == 0x8B) return {dbt, MemoFormat::DBase4};
+    const QString fpt = siblingPath(dbfPath, QStringLiteral("FPT"));
+    if (layout.version == 0x03 && !QFileInfo::exists(fpt)) return {dbt, MemoFormat::DBase3};
+    return {fpt, MemoFormat::FoxPro};
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Table>> Table::openWith(const QString& nativePath, ShareMode mode,
-                                               const std::function<bool(FileHandle&)>& shareLock) {
+                                               const std::function<bool(FileHandle&)>& shareLock, Dialect dialect) {
     auto table = std::unique_ptr<Table>(new Table());
     Impl& d = *table->d;
     d.path = tablePathFor(nativePath);
@@ -187,14 +238,15 @@ Result<std::unique_ptr<Table>> Table::openWith(const QString& nativePath, ShareM
     d.dbf = FileHandle::openExisting(d.path, FileHandle::Access::ReadWrite);
     if (!shareLock(d.dbf))
         return Failure{QStringLiteral("%1: die Tabelle wird von einem anderen Programm benutzt").arg(d.path)};
-    d.layout = parseHeader(d.dbf.readAt(0, maxHeaderBytes), d.path);
+    d.layout = parseHeader(d.dbf.readAt(0, maxHeaderBytes), d.path, dialect);
     d.exclusiveCount = static_cast<int>(std::min<std::int64_t>(d.layout.headerRecordCount, d.recordsInFile()));
-    if (d.layout.hasMemo() || d.layout.version == 0x83) {
-        const QString memoPath = siblingPath(d.path, QStringLiteral("DBT"));
-        if (!QFileInfo::exists(memoPath))
-            throw DbfError(d.path.toStdString() + ": the memo file " + memoPath.toStdString() + " is missing");
+    if (d.layout.hasMemo() || d.layout.version == 0x83 || d.layout.version == 0x8B) {
+        const MemoPlace memo = memoPlaceOf(d.layout, d.path, dialect);
+        if (!QFileInfo::exists(memo.path))
+            throw DbfError(d.path.toStdString() + ": die Memodatei " + memo.path.toStdString() + " fehlt");
         d.memo.emplace(FileHandle::openExisting(
-            memoPath, d.dbf.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly));
+                           memo.path, d.dbf.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly),
+                       memo.format);
     }
     table->goTop();
     return table;
@@ -252,6 +304,7 @@ int fieldPosition(const QList<FieldDef>& fields, const QString& name) {
 int Table::fieldIndex(const QString& name) const { return fieldPosition(d->layout.fields, name); }
 
 int Table::versionByte() const { return d->layout.version; }
+const CodePage& Table::codePage() const { return *d->layout.codePage; }
 QDate Table::lastUpdate() const { return d->layout.lastUpdate; }
 int Table::headerLength() const { return d->layout.headerLength; }
 int Table::recordLength() const { return d->layout.recordLength; }
@@ -327,6 +380,12 @@ QByteArray Table::fieldAt(int recordNumber, int fieldIndex) const {
     return fieldIn(recordAt(recordNumber), fieldIndex);
 }
 
+bool Table::nullIn(const QByteArray& record, int fieldIndex) const {
+    return record.size() == d->layout.recordLength && d->isNull(record, fieldIndex);
+}
+
+bool Table::isNull(const QString& name) const { return !d->atEof && d->isNull(d->record, d->field(name)); }
+
 QByteArray Table::rawField(const QString& name) const { return d->raw(d->field(name)); }
 
 QByteArray Table::text(const QString& name) const {
@@ -346,9 +405,11 @@ std::optional<bool> Table::logical(const QString& name) const { return parseLogi
 
 QByteArray Table::memo(const QString& name) const {
     const int i = d->field(name);
-    d->requireType(i, 'M');
+    if (!isMemoField(d->layout.fields[i])) d->requireType(i, 'M');
     const std::optional<quint32> block = parseMemoBlock(d->raw(i));
-    if (!block) throw DbfError(d->where() + ": record " + std::to_string(d->recNo) + " has a bad memo pointer");
+    if (!block)
+        throw DbfError(d->where() + ": Satz " + std::to_string(d->recNo) + " hat einen kaputten Memoverweis im Feld " +
+                       d->layout.fields[i].name.toStdString());
     if (*block == 0) return {};
     return d->memo->read(*block);
 }
@@ -443,7 +504,7 @@ Result<void> Table::Impl::append(const QByteArray& bytes, const LockWait& wait) 
 
 Result<void> Table::appendRecord(const FieldValues& values, const LockWait& wait) {
     // Built apart from the current record, so a bad value leaves the table as it was.
-    QByteArray bytes(d->layout.recordLength, ' ');
+    QByteArray bytes = d->blankRecord();
     for (const auto& [name, value] : values) {
         const int i = d->field(name);
         bytes.replace(d->layout.offsets[i], d->layout.fields[i].width, d->encoded(i, value));
@@ -452,7 +513,7 @@ Result<void> Table::appendRecord(const FieldValues& values, const LockWait& wait
 }
 
 void Table::appendBlank() {
-    const Result<void> appended = d->append(QByteArray(d->layout.recordLength, ' '), LockWait{});
+    const Result<void> appended = d->append(d->blankRecord(), LockWait{});
     if (!appended) throw DbfError(appended.cause().toStdString());
 }
 

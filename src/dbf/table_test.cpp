@@ -1,5 +1,7 @@
 #include "dbf/table.h"
 
+#include <QDir>
+
 #include "raw_tables.h"
 
 #include <QTemporaryDir>
@@ -33,20 +35,43 @@ protected:
 };
 
 TEST_F(TableTest, CreateWritesDbaseThreeHeaderAndAddsExtension) {
-    EXPECT_TRUE(Table::create(path("log"), {{"auftrnr", 'C', 6, 0}, {"ART", 'C', 1, 0}}));
-    const QByteArray bytes = readFile(path("log.DBF"));
+    EXPECT_TRUE(Table::create(path("LOG"), {{"auftrnr", 'C', 6, 0}, {"ART", 'C', 1, 0}}));
+    const QByteArray bytes = readFile(path("LOG.DBF"));
     ASSERT_EQ(bytes.size(), 32 + 64 + 1 + 1);
     EXPECT_EQ(bytes.at(0), 0x03);
+    EXPECT_EQ(bytes.at(29), 0x03) << "marked Windows ANSI, so other programs decode its umlauts right";
     EXPECT_EQ(bytes.at(8), 97);  // header length, lone 0x0D terminator
     EXPECT_EQ(bytes.at(10), 8);  // 1 + 6 + 1
     EXPECT_EQ(bytes.mid(32, 8), QByteArray("AUFTRNR\0", 8));
     EXPECT_EQ(bytes.at(96), 0x0D);
     EXPECT_EQ(bytes.at(97), 0x1A);
-    auto table = openTable("LOG");  // matched case-insensitively, extension added
+    auto table = openTable("log");  // matched case-insensitively, extension added
     EXPECT_EQ(table->alias(), "LOG");
     EXPECT_EQ(table->recCount(), 0);
     EXPECT_TRUE(table->eof());
     EXPECT_TRUE(table->bof());
+}
+
+// Other programs on Linux look for "name.dbt" beside "name.dbf": the memo file's
+// extension follows the table's.
+TEST_F(TableTest, CreateNamesTheMemoFileInTheCaseOfTheTable) {
+    const struct {
+        const char* given;
+        const char* table;
+        const char* memo;
+    } cases[] = {
+        {"kunden", "kunden.DBF", "kunden.DBT"},
+        {"k1.dbf", "k1.dbf", "k1.dbt"},
+        {"K2.DBF", "K2.DBF", "K2.DBT"},
+        {"k3.Dbf", "k3.Dbf", "k3.DBT"},
+    };
+    for (const auto& c : cases) {
+        const QString folder = path(c.given) + "-folder";  // one folder each: names match case-insensitively
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(Table::create(folder + "/" + c.given, allTypes()).ok()) << c.given;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase), (QStringList{c.table, c.memo}))
+            << c.given;
+    }
 }
 
 TEST_F(TableTest, CreateWithMemoMakesVersion83AndEmptyDbt) {
@@ -76,11 +101,11 @@ TEST_F(TableTest, RefusesBadFieldLists) {
     };
     for (const auto& c : cases) {
         try {
-            static_cast<void>(Table::create(path("bad"), c.fields));  // must throw
+            static_cast<void>(Table::create(path("BAD"), c.fields));  // must throw
             ADD_FAILURE() << c.what << ": no error";
         } catch (const DbfError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find("bad.DBF"), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("BAD.DBF"), std::string::npos) << c.what << ": " << e.what();
         }
     }
 }

@@ -35,9 +35,9 @@ static QString nativeOf(const PathResolver& resolver, const QString& dosPath) {
     }
 }
 
-Result<> WorkAreas::use(const QString& dosPath, ShareMode mode, const QString& alias) {
+Result<> WorkAreas::use(const QString& dosPath, ShareMode mode, const QString& alias, Dialect dialect) {
     close();
-    return place(Table::open(nativeOf(resolver_, dosPath), mode), alias);
+    return place(Table::open(nativeOf(resolver_, dosPath), mode, dialect), alias);
 }
 
 Result<> WorkAreas::place(Result<std::unique_ptr<Table>> opened, const QString& alias) {

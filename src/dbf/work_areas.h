@@ -25,10 +25,10 @@ public:
     // The lowest area number without an open table.
     int newArea() const;
 
-    // Opens the table in the selected area (closing what was open there). Alias: the
-    // given one, else the file's base name. It fails when the table is in use (the
-    // network error); other failures throw DbfError.
-    Result<> use(const QString& dosPath, ShareMode mode, const QString& alias = {});
+    // Opens the table in the selected area (closing what was open there), following the
+    // rules of `dialect`. Alias: the given one, else the file's base name. It fails when
+    // the table is in use (the network error); other failures throw DbfError.
+    Result<> use(const QString& dosPath, ShareMode mode, const QString& alias = {}, Dialect dialect = Dialect::DBase);
     // Creates a table (the engine adds ".DBF"); never replaces one (Table::create).
     Result<> create(const QString& dosPath, const QList<FieldDef>& fields);
 

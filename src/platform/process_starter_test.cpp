@@ -172,6 +172,37 @@ bool noChildLeft(Clock::time_point deadline) {
     return none;
 }
 
+// What a detached child reads on its standard input, byte for byte, and that its
+// arguments never held it; the same for a watched start, which the mail client gets.
+TEST_F(ProcessStarterTest, DetachedInputArrivesOnStandardInputAndNowhereElse) {
+    script("bin/reader",
+           "d=$(dirname \"$0\"); { cat; printf '|%s' \"$@\"; } > \"$d/read.tmp\"; mv \"$d/read.tmp\" \"$d/read\"");
+    const struct {
+        const char* name;
+        QByteArray input;
+    } cases[] = {
+        {"a password with every kind of byte", QByteArray("ge:heim@1 \xFC\xDF\x80\"'$;")},
+        {"nothing", QByteArray()},
+        {"as much as the limit", QByteArray(ProcessStarter::kDetachedInputLimit, 'x')},
+    };
+    const auto start = [&](bool watched, const QString& program, const QList<QByteArray>& arguments,
+                           const QByteArray& input) {
+        return watched ? starter.startWatched(program, arguments, input) != nullptr
+                       : starter.startDetachedWithInput(program, arguments, input);
+    };
+    for (const bool watched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (watched ? ", watched" : ""));
+            ASSERT_TRUE(start(watched, "C:\\bin\\reader", {"-password-fd:0"}, c.input));
+            EXPECT_EQ(awaitFile("bin/read"), c.input + "|-password-fd:0");
+            ASSERT_TRUE(files.erase("C:\\bin\\read"));
+        }
+        EXPECT_FALSE(start(watched, "C:\\bin\\reader", {}, QByteArray(ProcessStarter::kDetachedInputLimit + 1, 'x')));
+        EXPECT_FALSE(start(watched, "C:\\bin\\missing", {}, "geheim"));
+    }
+    EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
+}
+
 TEST_F(ProcessStarterTest, DetachedChildrenNeverStayZombies) {
     script("bin/broken", "");
     office.write("bin/broken", "#!/nicht/da\n");
@@ -215,14 +246,14 @@ TEST_F(ProcessStarterTest, AWatchedChildTellsItsExitStatusAndStandardError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         script("bin/child", c.body);
-        const std::shared_ptr<const ChildOutcome> outcome = starter.startWatched("C:\\bin\\child", {"x"});
+        const std::shared_ptr<const ChildOutcome> outcome = starter.startWatched("C:\\bin\\child", {"x"}, {});
         ASSERT_TRUE(outcome);
         const ChildOutcome::State end = outcome->awaitEnd(kPatience);
         EXPECT_TRUE(end.ended);
         EXPECT_EQ(end.exitStatus, c.status);
         EXPECT_EQ(end.errors, c.errors);
     }
-    EXPECT_EQ(starter.startWatched("C:\\bin\\missing.exe", {}), nullptr);
+    EXPECT_EQ(starter.startWatched("C:\\bin\\missing.exe", {}, {}), nullptr);
     EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "print/memo_lines.h"
 #include "print/print_targets.h"
+#include "print/printer_name.h"
 #include "state/shared.h"
 
 #include <QDate>
@@ -50,6 +51,7 @@ bool hasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n'))
 
 Printing::Printing(const Settings& settings)
     : Printing(PrinterDeviceMaker(), TextPrinterPort{settings.textPrinter, settings.textCodePage}) {
+    pagePrinterName = printerName(settings.pagePrinter);
     makeDevice = [this, pagePrinter = settings.pagePrinter](const QString& name) {
         return makePrinterDevice(pagePrinter, name, commandTimeLimit, [this] {
             if (whileWaiting) whileWaiting();
@@ -58,7 +60,11 @@ Printing::Printing(const Settings& settings)
 }
 
 Printing::Printing(PrinterDeviceMaker maker, TextPrinterPort textPrinter)
-    : text(std::move(textPrinter)), makeDevice(std::move(maker)), report(toStandardError) {
+    : text(textPrinter),
+      makeDevice(std::move(maker)),
+      pagePrinterName(printerName({})),
+      textPrinterName(printerName(textPrinter.target)),
+      report(toStandardError) {
     // The text device tells and waits through the printout's own hooks, which the
     // program may set after construction.
     text.report = [this](const QString& cause) {

@@ -98,6 +98,10 @@ struct Printing {
 
     // Makes printer devices; set by the constructors.
     PrinterDeviceMaker makeDevice;
+    // Where the page and the text printouts go, as the operator is told
+    // (print/printer_name.h): "Standarddrucker", "zeilendrucker", "/tmp/seiten.pdf".
+    QString pagePrinterName;
+    QString textPrinterName;
     // Told once per failed printout; by default the text goes to standard error.
     std::function<void(const QString& cause)> report;
     // Called about every 20 ms while a printer command takes its data.

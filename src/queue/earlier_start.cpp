@@ -15,7 +15,7 @@ std::optional<MailResult> earlierClientResult(Shared& shared, QueueContext& cont
     if (!answered) return awaitResult(context, cMailResName);
     const Result<QByteArray> result = context.files.read(cMailResName);
     if (!result) return MailResult{MailOutcome::NoAnswer};
-    return MailResult{judgeResultText(*result)};
+    return judgeResult(*result);
 }
 
 }  // namespace sendwerk

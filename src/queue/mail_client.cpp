@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/office_text.h"
 #include "platform/process_starter.h"
+#include "queue/account_failure.h"
 #include "queue/queue_context.h"
 #include "state/screen.h"
 #include "state/shared.h"
@@ -25,9 +26,8 @@ struct Argument {
     Quoting quoting = Quoting::None;
 };
 
-QByteArray hostArgument(const ConnectionData& c) {
-    return c.cSend_User + ':' + c.cSend_PW + '@' + c.cSend_Host + ':' + c.cSend_Port;
-}
+// Without the password, which goes through standard input.
+QByteArray hostArgument(const ConnectionData& c) { return c.cSend_User + '@' + c.cSend_Host + ':' + c.cSend_Port; }
 
 // The pieces of every call of the client; what differs between an order mail and a
 // report mail is the reply address, the quoting of the texts and the result path, and
@@ -43,9 +43,13 @@ struct Call {
 };
 
 QList<Argument> callPieces(const ConnectionData& c, const Call& call) {
-    QList<Argument> list = {{"-host:", hostArgument(c)},        {"-starttls", {}},
-                            {"-to:", call.recipient},           {"-from:", c.cSend_From},
-                            {"-reply-to:", call.replyTo},       {"-subject:", call.subject, call.quoting},
+    QList<Argument> list = {{"-host:", hostArgument(c)},
+                            {"-password-fd:0", {}},
+                            {"-starttls", {}},
+                            {"-to:", call.recipient},
+                            {"-from:", c.cSend_From},
+                            {"-reply-to:", call.replyTo},
+                            {"-subject:", call.subject, call.quoting},
                             {"-body:", call.body, call.quoting}};
     if (call.attachment) list.append({"-a:", *call.attachment});
     list.append({{"-dsn:SFD", {}}, {"-mdn", {}}, {"-results:", call.results, call.quoting}});
@@ -101,6 +105,14 @@ MailOutcome judgeResultText(const QByteArray& text) {
     return MailOutcome::Neither;
 }
 
+MailResult judgeResult(const QByteArray& text) {
+    const MailOutcome outcome = judgeResultText(text);
+    if (outcome == MailOutcome::Failure)
+        if (const std::optional<QString> cause = accountFailureCause(text))
+            return {MailOutcome::AccountFailure, *cause};
+    return {outcome};
+}
+
 QString mailProgram(const QString& cDatver) { return cDatver + QStringLiteral("CMail\\cmail.exe"); }
 
 QString currentMailText(const QString& cMailAusName, const OrderMail& mail) {
@@ -132,7 +144,7 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
     if (beforeStart)
         if (const Result<> ready = beforeStart(); !ready) return cannotCall(ready.cause());
     const std::shared_ptr<const ChildOutcome> client =
-        context.starter.startWatched(mailProgram(shared.cDatver), arguments);
+        context.starter.startWatched(mailProgram(shared.cDatver), arguments, connection.cSend_PW);
     if (!client) return {MailOutcome::NotStarted};
     return awaitResult(context, cMailResName, client.get());
 }
@@ -141,7 +153,7 @@ MailResult awaitResult(QueueContext& context, const QString& cMailResName, const
     context.clock.pause(5);
     if (!context.files.fileExists(cMailResName)) context.clock.pause(10);
     const Result<QByteArray> result = context.files.read(cMailResName);
-    if (result) return {judgeResultText(*result)};
+    if (result) return judgeResult(*result);
     const ChildOutcome::State end = client ? client->state() : ChildOutcome::State{};
     if (!end.ended) return {MailOutcome::NoAnswer};
     QString cause = QStringLiteral("Das Mail-Programm endete ohne Ergebnis (Status %1)").arg(end.exitStatus);
@@ -151,7 +163,8 @@ MailResult awaitResult(QueueContext& context, const QString& cMailResName, const
 
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,
                     const ReportMail& mail) {
-    context.starter.startDetached(mailProgram(shared.cDatver), reportArguments(connection, mail));
+    context.starter.startDetachedWithInput(mailProgram(shared.cDatver), reportArguments(connection, mail),
+                                           connection.cSend_PW);
 }
 
 }  // namespace sendwerk

@@ -5,7 +5,10 @@
 // without the enclosing quotes, so a subject with blanks stays one argument. The
 // parameter string is kept beside it because the office's other tools and the
 // operator's notes know the client's command line in that form. Subject, text and
-// attachment path are the order file's bytes, unchanged (Windows-1252).
+// attachment path are the order file's bytes, unchanged (Windows-1252). The password
+// never stands in either: every local user can read arguments in the process list, so
+// "-host:" holds the user, server and port only, and the client reads the password from
+// its standard input ("-password-fd:0"), where the starter puts it.
 // The result file is looked for at 5 and at 15 seconds after the start, not later. A
 // result file of an earlier attempt is moved aside to "….result.alt" before the client
 // starts, so only the new client's result is ever judged.
@@ -31,12 +34,15 @@ class ChildOutcome;
 // NotStarted: the client program is missing or cannot be run, so no answer can come
 // (the run ends). CannotCall: this order's call cannot be made (a piece the client
 // cannot take, an earlier result that cannot be moved aside); nothing was sent, and the
-// order is filed as a failure.
-enum class MailOutcome { Accepted, Failure, Neither, NoAnswer, NotStarted, CannotCall };
+// order is filed as a failure. AccountFailure: a failure that the client says is the
+// account's (queue/account_failure.h); the run ends, the order is not at fault.
+enum class MailOutcome { Accepted, Failure, Neither, NoAnswer, NotStarted, CannotCall, AccountFailure };
 
 struct MailResult {
     MailOutcome outcome = MailOutcome::NoAnswer;
-    QString cause{};  // why the call could not be made; empty otherwise
+    // why the call could not be made, why the account failed, or why the client ended
+    // without an answer (when it said so); empty otherwise
+    QString cause{};
 };
 
 struct OrderMail {
@@ -61,6 +67,9 @@ QList<QByteArray> reportArguments(const ConnectionData& connection, const Report
 
 // Failure is tested first, so a file with both markers counts as failure.
 MailOutcome judgeResultText(const QByteArray& text);
+// The same, and a failure that the client says is the account's is AccountFailure with
+// the client's cause.
+MailResult judgeResult(const QByteArray& text);
 
 QString mailProgram(const QString& cDatver);
 

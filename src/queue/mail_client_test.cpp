@@ -24,7 +24,7 @@ MailResult sendOne(QueueOffice& o, const QByteArray& subject = "B", const QByteA
 TEST(MailClient, ParameterStringOfTheOfficeExample) {
     const OrderMail mail{"R", "Betreff", "Text", "C:\\a.pdf", "X.result"};
     EXPECT_EQ(orderParameterString(kConnection, mail),
-              QByteArray("-host:user:pw@H:587") +
+              QByteArray("-host:user@H:587 -password-fd:0") +
                   " -starttls -to:R -from:S -reply-to:B \"-subject:Betreff\" \"-body:Text\" -a:C:\\a.pdf "
                   "-dsn:SFD -mdn \"-results:X.result\"");
 }
@@ -36,7 +36,8 @@ TEST(MailClient, EmptyAttachmentKeepsTheOption) {
 
 TEST(MailClient, ArgumentVectorKeepsBlanksInsideOneArgument) {
     const OrderMail mail{"r@x", "Ihre Unterlagen", "Sehr geehrte\r\nDamen", "C:\\PDF\\V 1.pdf", "C:\\ZUMA\\X.result"};
-    const QList<QByteArray> expected = {"-host:user:pw@H:587",
+    const QList<QByteArray> expected = {"-host:user@H:587",
+                                        "-password-fd:0",
                                         "-starttls",
                                         "-to:r@x",
                                         "-from:S",
@@ -53,9 +54,11 @@ TEST(MailClient, ArgumentVectorKeepsBlanksInsideOneArgument) {
 TEST(MailClient, ReportMailQuotesOnlyTheValuesAndRepliesToTheSender) {
     const ReportMail mail{"op@x", "F E H L E R - Meldung von CMail", "A C H T U N G :", "Fehlermail.result"};
     EXPECT_EQ(reportParameterString(kConnection, mail),
-              "-host:user:pw@H:587 -starttls -to:op@x -from:S -reply-to:S -subject:\"F E H L E R - Meldung von CMail\" "
+              "-host:user@H:587 -password-fd:0 -starttls -to:op@x -from:S -reply-to:S "
+              "-subject:\"F E H L E R - Meldung von CMail\" "
               "-body:\"A C H T U N G :\" -dsn:SFD -mdn -results:\"Fehlermail.result\"");
-    const QList<QByteArray> expected = {"-host:user:pw@H:587",
+    const QList<QByteArray> expected = {"-host:user@H:587",
+                                        "-password-fd:0",
                                         "-starttls",
                                         "-to:op@x",
                                         "-from:S",
@@ -160,6 +163,52 @@ TEST(MailClient, ACallThatCannotBeMadeSaysWhy) {
         EXPECT_EQ(sent.outcome, c.outcome) << c.name;
         EXPECT_TRUE(sent.cause.contains(QString::fromUtf8(c.cause))) << c.name << ": " << sent.cause.toStdString();
         EXPECT_DOUBLE_EQ(o.clock.pausedSeconds(), 2) << c.name << ": no wait for a result that cannot come";
+    }
+}
+
+// Every local user can read arguments in the process list: the password goes to the
+// client through its standard input, for order mails and report mails alike.
+TEST(MailClient, ThePasswordTravelsOnStandardInputOnly) {
+    QueueOffice o(false);
+    ASSERT_EQ(sendOne(o).outcome, MailOutcome::Accepted);
+    sendReportMail(o.shared, o.context, kConnection, {"op@x", "S", "T", "Fehlermail.result"});
+    ASSERT_EQ(o.client.orderMails().size(), 1);
+    ASSERT_EQ(o.client.reportMails().size(), 1);
+    for (const testing::ClientStart& start : {o.client.orderMails()[0], o.client.reportMails()[0]}) {
+        EXPECT_EQ(start.input, kConnection.cSend_PW);
+        EXPECT_EQ(start.value("-host:"), "user@H:587");
+        EXPECT_TRUE(start.arguments.contains("-password-fd:0"));
+        for (const QByteArray& argument : start.arguments)
+            EXPECT_FALSE(argument.contains(kConnection.cSend_PW)) << argument.toStdString();
+    }
+}
+
+// A failure that the client marks as the account's is told apart, with its cause; any
+// other failure, or a result that is not JSON, stays a failure of the mail.
+TEST(MailClient, AFailureOfTheAccountIsToldApart) {
+    const struct {
+        const char* name;
+        QByteArray result;
+        MailOutcome outcome;
+        const char* cause;
+    } cases[] = {
+        {"login refused",
+         R"({"status": "failure", "account_failure": true, "message": "Anmeldung abgelehnt", "step": "AUTH"})",
+         MailOutcome::AccountFailure, "Anmeldung abgelehnt"},
+        {"without a message", R"({"status": "failure", "account_failure": true})", MailOutcome::AccountFailure,
+         "Das Mail-Programm nennt keinen Grund."},
+        {"recipient refused", R"({"status": "failure", "account_failure": false, "message": "550"})",
+         MailOutcome::Failure, ""},
+        {"an older client", R"({"status": "failure", "message": "x"})", MailOutcome::Failure, ""},
+        {"no JSON", R"("status": "failure" "account_failure": true)", MailOutcome::Failure, ""},
+        {"accepted", R"({"status": "accepted", "account_failure": true})", MailOutcome::Accepted, ""},
+    };
+    for (const auto& c : cases) {
+        QueueOffice o(false);
+        o.client.plan(PlannedAnswer::text(c.result));
+        const MailResult sent = sendOne(o);
+        EXPECT_EQ(sent.outcome, c.outcome) << c.name;
+        EXPECT_EQ(sent.cause, QString::fromUtf8(c.cause)) << c.name;
     }
 }
 

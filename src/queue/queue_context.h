@@ -25,6 +25,13 @@ namespace dbf {
 class WorkAreas;
 }
 
+// What a completed send run did about the error report mail.
+enum class ErrorReport {
+    NotNeeded,  // no problem order waits
+    Sent,       // the set of waiting problem orders had changed: the mail went out
+    LeftOut,    // the same orders wait as at the last report: no mail
+};
+
 struct QueueContext {
     FileSystem& files;
     dbf::WorkAreas& areas;
@@ -50,6 +57,8 @@ struct QueueContext {
     // Held from the start-up checks on for the whole program run: no other dispatcher
     // works on the same data root (platform/instance_lock.h).
     std::shared_ptr<InstanceLock> instanceLock{};
+    // Set by each completed run's closing report.
+    ErrorReport errorReport = ErrorReport::NotNeeded;
 };
 
 }  // namespace sendwerk

@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/office_text.h"
+#include "queue/account_failure.h"
 #include "queue/archive_folders.h"
 #include "queue/earlier_start.h"
 #include "queue/filing.h"
@@ -20,6 +21,7 @@
 #include "queue/queue_context.h"
 #include "queue/recipient_check.h"
 #include "queue/report_mail.h"
+#include "queue/report_memory.h"
 #include "state/screen.h"
 #include "state/shared.h"
 #include "queue/whitelist.h"
@@ -31,16 +33,18 @@ namespace sendwerk {
 namespace {
 
 enum class OrderEnd {
-    Done,      // handled: the pending and current-mail panes are cleared
-    Skipped,   // quarantined, no address or not usable: straight to the next order
-    NoAnswer,  // the mail client did not answer: the run ends
-    NoClient,  // the mail client could not be started: the run ends
+    Done,            // handled: the pending and current-mail panes are cleared
+    Skipped,         // quarantined, no address or not usable: straight to the next order
+    NoAnswer,        // the mail client did not answer: the run ends
+    NoClient,        // the mail client could not be started: the run ends
+    AccountFailure,  // the mail account cannot be used: the run ends
 };
 
 // The end of the run an order's mail brings about, if any.
 std::optional<OrderEnd> endingOutcome(MailOutcome outcome) {
     if (outcome == MailOutcome::NoAnswer) return OrderEnd::NoAnswer;
     if (outcome == MailOutcome::NotStarted) return OrderEnd::NoClient;
+    if (outcome == MailOutcome::AccountFailure) return OrderEnd::AccountFailure;
     return std::nullopt;
 }
 
@@ -148,13 +152,14 @@ public:
         for (int n = 1; n <= N; ++n) {
             const OrderEnd end =
                 handleRecipient(*names, withRecipientSuffix(*names, n), {n, N}, recipients[n - 1], order, state);
-            if (end == OrderEnd::NoAnswer || end == OrderEnd::NoClient) return end;
+            if (end == OrderEnd::NoAnswer || end == OrderEnd::NoClient || end == OrderEnd::AccountFailure) return end;
         }
         return OrderEnd::Done;
     }
 
-    // Why the mail client gave no answer, when it said so (it ended without a result).
-    const QString& clientProblem() const { return clientProblem_; }
+    // Why the run ends at this order, when it is known: the account's failure, or why
+    // the mail client ended without an answer.
+    const QString& stopCause() const { return stopCause_; }
 
 private:
     // One recipient (`filed` carries its list suffix). Done when its mail was handed to
@@ -187,13 +192,16 @@ private:
             }
             sent = send(names, order, address, position.n, *state.journal);
         }
-        // A client that did not start, or an answer that decides nothing: a later run
-        // starts this recipient anew. Should that not be noted, the later run looks for
-        // the same answer again: nothing is lost.
-        if (sent->outcome == MailOutcome::NotStarted || sent->outcome == MailOutcome::Neither)
+        // A client that did not start, an answer that decides nothing, or an account that
+        // could not be used (nothing went out; once the account is mended the mail must,
+        // and the old answer would stop every run): a later run starts this recipient
+        // anew. Should that not be noted, the later run looks for the same answer again:
+        // nothing is lost.
+        if (sent->outcome == MailOutcome::NotStarted || sent->outcome == MailOutcome::Neither ||
+            sent->outcome == MailOutcome::AccountFailure)
             static_cast<void>(state.journal->unresolved(position.n));
         if (const auto end = endingOutcome(sent->outcome)) {
-            clientProblem_ = sent->cause;
+            stopCause_ = sent->cause;
             return *end;
         }
         fileOutcome(shared_, context_, filingOutcome(sent->outcome), filed, position, {written, address},
@@ -213,7 +221,7 @@ private:
     const ConnectionData& connection_;
     const Whitelist& whitelist_;
     SettleCheck& settle_;
-    QString clientProblem_;
+    QString stopCause_;
 };
 
 QString pendingText(const QStringList& workList) {
@@ -222,7 +230,8 @@ QString pendingText(const QStringList& workList) {
     return text;
 }
 
-void closingReport(Shared& shared, QueueContext& context, const ConnectionData& connection) {
+void closingReport(Shared& shared, QueueContext& context, const ConnectionData& connection,
+                   const QStringList& withoutAddress) {
     QString addition;
     if (!context.files.list(orderPattern(shared.cDatver, Folder::Failure)).isEmpty())
         addition += CRLF + CRLF + QStringLiteral("ABER:") + CRLF + QStringLiteral("Dateien im Failure-Ordner.") +
@@ -236,13 +245,13 @@ void closingReport(Shared& shared, QueueContext& context, const ConnectionData& 
                     QStringLiteral("Erledigt, aber nicht abgelegt (im Ausgang, werden nicht erneut gesendet):");
         for (const QString& name : unfiled) addition += CRLF + name;
     }
+    addition += withoutAddressText(withoutAddress);
     const QString report = shared.screen.oMle1->data() + CRLF + CRLF + QStringLiteral("Abschluss-Meldung um ") +
                            context.clock.timeText() + QStringLiteral(" Uhr:") + CRLF +
                            QStringLiteral("alle Sendungen bearbeitet!") + addition;
     shared.screen.oMle1->setData(report);
-    if (addition.isEmpty()) return;
-    sendSendwerkErrorReport(shared, context, connection, report);
-    context.clock.pause(5);
+    context.errorReport = sendErrorReportIfChanged(
+        shared, context, connection, report, ProblemOrders::waiting(shared.cDatver, context.files, withoutAddress));
 }
 
 // A client that cannot even be started is named as such: "no answer from the mail
@@ -276,6 +285,7 @@ QString incompleteConnectionText(int valueCount) {
 }
 
 RunEnd workOutbox(Shared& shared, QueueContext& context) {
+    context.errorReport = ErrorReport::NotNeeded;
     const ConnectionRead connection = readConnectionData(shared.cDatver, context.files);
     if (!connection.data) {
         shared.screen.oMle1->setData(incompleteConnectionText(connection.valueCount));
@@ -286,13 +296,18 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         shared.screen.oMle1->setData(CRLF + QStringLiteral("MailAusgang ist leer"));
         return RunEnd::EmptyOutbox;
     }
-    QString clientProblem;
-    const RunEnd end = Mails_Senden(shared, context, *connection.data, workList, &clientProblem);
-    if (end != RunEnd::Completed) {
-        noAnswerReport(shared, context, *connection.data, end, clientProblem);
+    const NoAddressWatch withoutAddress(context);
+    QString stopCause;
+    const RunEnd end = Mails_Senden(shared, context, *connection.data, workList, &stopCause);
+    if (end == RunEnd::AccountFailure) {
+        reportAccountFailure(shared, context, stopCause);
         return end;
     }
-    closingReport(shared, context, *connection.data);
+    if (end != RunEnd::Completed) {
+        noAnswerReport(shared, context, *connection.data, end, stopCause);
+        return end;
+    }
+    closingReport(shared, context, *connection.data, withoutAddress.stillWaiting(shared.cDatver, context.files));
     return RunEnd::Completed;
 }
 
@@ -309,7 +324,7 @@ RunEnd runOnce(Shared& shared, QueueContext& context) {
 }  // namespace
 
 RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
-                    QString* clientProblem) {
+                    QString* stopCause) {
     const Whitelist whitelist = Whitelist::read(shared.cDatver, context.files);
     QString listing = MailAusgang(shared.cDatver, context.files, context.clock);
     // Every recipient then goes to quarantine, as the rules say; the pane says why.
@@ -325,13 +340,17 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
         context.clock.pause(1);
         const OrderEnd end = handler.handle(F);
         if (end == OrderEnd::NoAnswer) {
-            if (!handler.clientProblem().isEmpty()) {
-                markOutbox(shared, F, QStringLiteral(" - nicht gesendet! (") + handler.clientProblem() + ')');
-                if (clientProblem) *clientProblem = handler.clientProblem();
+            if (!handler.stopCause().isEmpty()) {
+                markOutbox(shared, F, QStringLiteral(" - nicht gesendet! (") + handler.stopCause() + ')');
+                if (stopCause) *stopCause = handler.stopCause();
             }
             return RunEnd::NoAnswer;
         }
         if (end == OrderEnd::NoClient) return RunEnd::NoClient;
+        if (end == OrderEnd::AccountFailure) {
+            if (stopCause) *stopCause = handler.stopCause();
+            return RunEnd::AccountFailure;
+        }
         if (end == OrderEnd::Done) {
             shared.screen.oMle20->setData(QString());
             shared.screen.oMle30->setData(QString());

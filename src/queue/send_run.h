@@ -1,6 +1,7 @@
 // The send run: works through a snapshot of the outbox once, every recipient through
 // the whitelist, the mail client and the filing, and ends with the closing report
-// (and the error report mail when failed or quarantined orders wait).
+// (and the error report mail when the problem orders that wait have changed since the
+// last one, queue/report_memory.h).
 //
 // Guarantees: a second call while a run is in progress changes nothing (RunEnd::Busy);
 // no order file is erased unless its copy has safely been made; an order that
@@ -23,6 +24,7 @@ enum class RunEnd {
     Completed,         // the outbox was worked off: each order sent, failed or quarantined
     NoAnswer,          // the mail client did not answer: the run stopped at that order
     NoClient,          // the mail client is missing or cannot be started: stopped there too
+    AccountFailure,    // the mail account cannot be used (queue/account_failure.h): stopped there too
     NoConnectionData,  // the connection data are incomplete: nothing was sent
     EmptyOutbox,       // the outbox held no order
     Busy,              // a run was already in progress: nothing was changed
@@ -32,11 +34,12 @@ enum class RunEnd {
 RunEnd Senden(Shared& shared, QueueContext& context);
 
 // The order loop over `aDirAusgang` (file names of the outbox, handled from the front
-// and removed when done). Completed when the list was worked off; NoAnswer or NoClient
-// when the mail client gave no answer or could not be started (the order in progress
-// and all later ones stay in the list). A client that ended without an answer and said
-// why: the cause is on the order's outbox line and in `clientProblem`, when given.
+// and removed when done). Completed when the list was worked off; NoAnswer, NoClient or
+// AccountFailure when the mail client gave no answer, could not be started or found the
+// account unusable (the order in progress and all later ones stay in the list). The
+// account's cause, or why a client ended without an answer when it said so, goes into
+// `stopCause` when given; the latter also stands on the order's outbox line.
 RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
-                    QString* clientProblem = nullptr);
+                    QString* stopCause = nullptr);
 
 }  // namespace sendwerk

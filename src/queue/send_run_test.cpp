@@ -204,10 +204,14 @@ TEST_F(SendRun, OrdersThatReachNoEndStateStayInTheOutbox) {
     EXPECT_EQ(o.client.orderMails()[0].value("-to:"), "ok@firma.de");
     ASSERT_EQ(o.readSendLog().size(), 1);
     EXPECT_EQ(o.readSendLog()[0].auftrnr, "300005");
-    EXPECT_TRUE(o.client.reportMails().isEmpty());
-    EXPECT_TRUE(
-        o.screen.outboxPane.data().endsWith("\r\n\r\nAbschluss-Meldung um 09:00:29 Uhr:\r\nalle Sendungen bearbeitet!"))
+    // The orders without an address wait in the outbox: the closing report and its mail
+    // name them.
+    EXPECT_TRUE(o.screen.outboxPane.data().endsWith(
+        "\r\n\r\nAbschluss-Meldung um 09:00:29 Uhr:\r\nalle Sendungen bearbeitet!\r\n\r\nABER:\r\n"
+        "Ohne Adresse (bleiben im Ausgang, werden bei jedem Lauf erneut geprüft):\r\nBrief_300002_x.ausg\r\n"
+        "Brief_300003_x.ausg"))
         << o.screen.outboxPane.data().toStdString();
+    EXPECT_EQ(o.client.reportMails().size(), 1);
 }
 
 TEST_F(SendRun, NoAnswerForTheSecondOrderEndsTheRun) {

@@ -60,8 +60,9 @@ bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& 
     const QString lockFile = context.files.native(instanceLockFile(shared.cDatver));
     InstanceLock::Attempt instance = InstanceLock::take(lockFile);
     if (instance.outcome == InstanceLock::Outcome::HeldElsewhere) {
-        dialogs.message(QStringLiteral("Sendwerk ist bereits geöffnet!") + shared.CRLF +
-                        QStringLiteral("Bitte ggf. zuerst schließen!"));
+        (dialogs.copyRunning ? dialogs.copyRunning : dialogs.message)(QStringLiteral("Sendwerk ist bereits geöffnet!") +
+                                                                      shared.CRLF +
+                                                                      QStringLiteral("Bitte ggf. zuerst schließen!"));
         return false;
     }
     if (instance.outcome == InstanceLock::Outcome::Failed) {

@@ -19,6 +19,10 @@ struct QueueContext;
 struct StartUpDialogs {
     MessageBox message;
     TableOpenDialogs tableOpen;
+    // Told instead of `message` when another copy (or the window) already holds the
+    // queue, so the headless command can tell that refusal from the others; empty:
+    // `message` shows it like every other.
+    MessageBox copyRunning = {};
 };
 
 inline constexpr int kSettingsTableArea = 9;

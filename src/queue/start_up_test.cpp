@@ -106,6 +106,24 @@ TEST_F(StartUp, SecondCopyIsRefusedWithoutTouchingTheLog) {
     EXPECT_EQ(office.read(QStringLiteral("c/daten/CMail/LOG_SENDWERK.DBF")), before);
 }
 
+TEST_F(StartUp, ACopyRunningIsToldApartFromTheOtherRefusals) {
+    standardSettings();
+    serverCopy();
+    QStringList copyRunning;
+    dialogs.copyRunning = [&](const QString& text) { copyRunning.append(text); };
+    ASSERT_TRUE(startUpChecks(shared, context, dialogs));
+    dbf::WorkAreas otherAreas(drives);
+    QueueContext other{files, otherAreas, clock, client, {}, {}};
+    Shared otherShared;
+    EXPECT_FALSE(startUpChecks(otherShared, other, dialogs));
+    EXPECT_EQ(copyRunning, QStringList({"Sendwerk ist bereits geöffnet!\r\nBitte ggf. zuerst schließen!"}));
+    EXPECT_TRUE(messages.isEmpty());
+    QFile::remove(office.native(QStringLiteral("t/ZUMA/mwstdat.dbf")));
+    EXPECT_FALSE(startUpChecks(otherShared, other, dialogs));
+    EXPECT_EQ(copyRunning.size(), 1) << "a missing server is no copy running";
+    EXPECT_EQ(messages.size(), 1);
+}
+
 TEST_F(StartUp, ExistingLogIsOpenedWhenNoOneHoldsIt) {
     standardSettings();
     serverCopy();

@@ -91,6 +91,22 @@ void EventQueue::postEvent(int number, qint64 mp1, qint64 mp2, QObject* target) 
     enqueue(std::move(e));
 }
 
+void EventQueue::postUnlessWaiting(int number) {
+    {
+        QMutexLocker lock(&mutex_);
+        for (const Event& waiting : queue_)
+            if (waiting.number == number) return;
+    }
+    postEvent(number, 0, 0, nullptr);
+}
+
+bool EventQueue::isWaiting(int number) const {
+    QMutexLocker lock(&mutex_);
+    for (const Event& waiting : queue_)
+        if (waiting.number == number) return true;
+    return false;
+}
+
 void EventQueue::enqueue(Event e) {
     {
         QMutexLocker lock(&mutex_);
@@ -100,12 +116,39 @@ void EventQueue::enqueue(Event e) {
     QCoreApplication::postEvent(this, new QEvent(kWakeUp));
 }
 
+EventQueue::HoldBack::HoldBack(EventQueue& queue, int number, std::function<void()> whenWaiting)
+    : queue_(queue), number_(number), whenWaiting_(std::move(whenWaiting)) {
+    queue_.holds_.push_back(this);
+}
+
+EventQueue::HoldBack::~HoldBack() { std::erase(queue_.holds_, this); }
+
+EventQueue::HoldBack* EventQueue::holdFor(int number) const {
+    for (HoldBack* hold : holds_)
+        if (hold->number_ == number) return hold;
+    return nullptr;
+}
+
 bool EventQueue::takeEvent(Event& out) {
-    QMutexLocker lock(&mutex_);
-    if (queue_.empty()) return false;
-    out = std::move(queue_.front());
-    queue_.pop_front();
-    return true;
+    std::vector<HoldBack*> toTell;
+    bool taken = false;
+    {
+        QMutexLocker lock(&mutex_);
+        for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+            if (HoldBack* hold = holdFor(it->number)) {
+                if (!hold->told_ && hold->whenWaiting_) toTell.push_back(hold);
+                hold->told_ = true;
+                continue;
+            }
+            out = std::move(*it);
+            queue_.erase(it);
+            taken = true;
+            break;
+        }
+    }
+    // Outside the lock: the holder may post or look at the queue.
+    for (HoldBack* hold : toTell) hold->whenWaiting_();
+    return taken;
 }
 
 bool EventQueue::isEmpty() const {

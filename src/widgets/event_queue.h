@@ -8,8 +8,14 @@
 // program) input waits, in order, and windows keep painting. Posted events (timer tick, quit, a posted Alt+L or Enter,
 // activate) join the same queue.
 //
-// Thread use: postEvent() may be called from any thread (the timer thread posts its
-// tick). Everything else belongs to the GUI thread. One instance per application,
+// A loop may hold events of one number back while it is busy with an event of its own
+// (HoldBack): a loop opened meanwhile (a dialog, the table browser) then never takes
+// them, and they come out again, in order, once the hold ends. The main window holds its
+// timer tick back this way, so a tick that comes while the log window is open starts
+// the timed run as soon as it closes.
+//
+// Thread use: postEvent(), postUnlessWaiting() and isWaiting() may be called from any
+// thread (the timer thread posts its tick). Everything else belongs to the GUI thread. One instance per application,
 // owned by the shell; it installs its filter on construction and removes it on
 // destruction. Needs a QApplication.
 #pragma once
@@ -64,13 +70,40 @@ public:
 
     // Any thread. Wakes a waiting nextEvent().
     void postEvent(int number, qint64 mp1, qint64 mp2, QObject* target);
+    // Any thread. Posts (without parameters or target) unless an event of `number` is
+    // already waiting: a second timer tick behind one not yet taken adds nothing.
+    void postUnlessWaiting(int number);
+    // Any thread. True when an event of `number` waits in the queue, held back or not.
+    bool isWaiting(int number) const;
 
     // Waits without a time limit for the next event; Qt keeps painting and serving its
     // timers meanwhile.
     Event nextEvent();
-    // The next event if one is queued, without waiting.
+    // The next event if one is queued, without waiting. Events held back are passed
+    // over (they keep their place).
     bool takeEvent(Event& out);
+    // True when no event waits at all, held back or not.
     bool isEmpty() const;
+
+    // While a HoldBack for `number` lives, events of that number stay in the queue:
+    // takeEvent() and nextEvent() pass over them and give out the others in order.
+    // `whenWaiting`, when set, runs once (on the GUI thread, inside takeEvent()) when
+    // an event of the number is first found waiting behind the hold, so the holder can
+    // tell the operator that it waits. Holds nest; the outermost is told. GUI thread.
+    class HoldBack {
+    public:
+        HoldBack(EventQueue& queue, int number, std::function<void()> whenWaiting = {});
+        ~HoldBack();
+        HoldBack(const HoldBack&) = delete;
+        HoldBack& operator=(const HoldBack&) = delete;
+
+    private:
+        friend class EventQueue;
+        EventQueue& queue_;
+        int number_;
+        std::function<void()> whenWaiting_;
+        bool told_ = false;
+    };
 
     // Hands an event to its window part. Native input is re-delivered as it came. A
     // posted keyboard event becomes a key press (and release) on the target, or on the
@@ -124,8 +157,11 @@ private:
         QPointer<QObject> target;
     };
 
+    HoldBack* holdFor(int number) const;
+
     mutable QMutex mutex_;
     std::deque<Event> queue_;           // guarded by mutex_
+    std::vector<HoldBack*> holds_;      // outermost first; GUI thread
     std::vector<Delivery> delivering_;  // innermost last
     int passing_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -259,6 +260,60 @@ TEST(EventQueue, APopupTakesItsInputWhileOtherInputWaits) {
     EXPECT_EQ(inMenu->text(), "m") << "input to a popup window passes";
     EXPECT_EQ(edit.text(), "z") << "other input waits for a loop";
     EXPECT_FALSE(queue.isEmpty());
+}
+
+TEST(EventQueue, AHeldBackNumberWaitsForItsHolderAndKeepsItsPlace) {
+    EventQueue queue;
+    int told = 0;
+    std::vector<int> takenInside;
+    {
+        EventQueue::HoldBack hold(queue, event::TimerTick, [&] { ++told; });
+        queue.postEvent(event::Keyboard, 'a', 0, nullptr);
+        queue.postEvent(event::TimerTick, 1, 0, nullptr);
+        queue.postEvent(event::Keyboard, 'b', 0, nullptr);
+        queue.postEvent(event::TimerTick, 2, 0, nullptr);
+        // A loop opened meanwhile (a dialog, say) sees everything but the ticks.
+        Event e;
+        while (queue.takeEvent(e)) takenInside.push_back(int(e.mp1));
+        EXPECT_TRUE(queue.isWaiting(event::TimerTick));
+        EXPECT_FALSE(queue.isEmpty());
+        EXPECT_FALSE(queue.takeEvent(e));
+    }
+    EXPECT_EQ(takenInside, (std::vector<int>{'a', 'b'}));
+    EXPECT_EQ(told, 1) << "the holder is told once that a tick waits";
+    // Once the hold ends, the ticks come out in their order.
+    EXPECT_EQ(queue.nextEvent().mp1, 1);
+    EXPECT_EQ(queue.nextEvent().mp1, 2);
+    EXPECT_TRUE(queue.isEmpty());
+    EXPECT_FALSE(queue.isWaiting(event::TimerTick));
+}
+
+TEST(EventQueue, NestedHoldsTellTheOutermostAndReleaseWithTheLast) {
+    EventQueue queue;
+    QStringList told;
+    auto outer = std::make_unique<EventQueue::HoldBack>(queue, event::TimerTick, [&] { told << "outer"; });
+    auto inner = std::make_unique<EventQueue::HoldBack>(queue, event::TimerTick, [&] { told << "inner"; });
+    queue.postEvent(event::TimerTick, 0, 0, nullptr);
+    Event e;
+    EXPECT_FALSE(queue.takeEvent(e));
+    inner.reset();
+    EXPECT_FALSE(queue.takeEvent(e)) << "the outer hold still holds";
+    outer.reset();
+    EXPECT_TRUE(queue.takeEvent(e));
+    EXPECT_EQ(told, QStringList{"outer"});
+}
+
+TEST(EventQueue, ASecondTickBehindOneNotYetTakenAddsNothing) {
+    EventQueue queue;
+    queue.postUnlessWaiting(event::TimerTick);
+    queue.postEvent(event::Keyboard, 'a', 0, nullptr);
+    queue.postUnlessWaiting(event::TimerTick);
+    std::vector<int> numbers;
+    Event e;
+    while (queue.takeEvent(e)) numbers.push_back(e.number);
+    EXPECT_EQ(numbers, (std::vector<int>{event::TimerTick, event::Keyboard}));
+    queue.postUnlessWaiting(event::TimerTick);  // the first was taken: this one counts
+    EXPECT_TRUE(queue.isWaiting(event::TimerTick));
 }
 
 TEST(EventQueue, IsForTellsWhetherTheTargetLiesInsideAWindow) {

@@ -1,6 +1,7 @@
 // Every program as a shell user first meets it: --help and --version answer on stdout
 // with status 0, a wrong argument is refused with the usage and status 2, and the
-// window program without a display says what to do in one line.
+// window programs without a display, or with one that cannot be opened, say what to do
+// in one line and end with status 1.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,13 +18,14 @@ struct CommandLine {
     const char* program;  // below the build folder
     QStringList arguments;
     int code;
-    const char* out;  // the start of stdout
-    const char* err;  // the start of stderr
+    const char* out;                // the start of stdout
+    const char* err;                // the start of stderr
+    const char* display = nullptr;  // DISPLAY to start with; none by default
 };
 
 TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesNonsense) {
     const CommandLine cases[] = {
-        {"tools/cmail/cmail", {"--help"}, 0, "usage: cmail -host:USER:PASSWORD@HOST:PORT", ""},
+        {"tools/cmail/cmail", {"--help"}, 0, "usage: cmail -host:USER[:PASSWORD]@HOST:PORT", ""},
         {"tools/cmail/cmail", {"--version"}, 0, "cmail (Sendwerk) 0.1\n", ""},
         {"tools/cmail/cmail",
          {"--frobnicate"},
@@ -35,13 +37,13 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesNonsense) {
         {"tools/dbftool/dbftool", {"--version"}, 0, "dbftool (Sendwerk) 0.1\n", ""},
         {"tools/dbftool/dbftool", {"--frobnicate"}, 2, "", "usage: dbftool info T"},
         {"tools/dbftool/dbftool", {}, 2, "", "usage: dbftool info T"},
-        {"tools/sendwerk-senden/sendwerk-senden", {"--help"}, 0, "usage: sendwerk-senden [--panes | --quiet]\n", ""},
+        {"tools/sendwerk-senden/sendwerk-senden", {"--help"}, 0, "Aufruf: sendwerk-senden [--panes | -q]\n", ""},
         {"tools/sendwerk-senden/sendwerk-senden", {"--version"}, 0, "sendwerk-senden (Sendwerk) 0.1\n", ""},
         {"tools/sendwerk-senden/sendwerk-senden",
          {"-x"},
          2,
          "",
-         "sendwerk-senden: unbekanntes Argument \"-x\"\nusage:"},
+         "sendwerk-senden: unbekanntes Argument \"-x\"\nAufruf:"},
 #ifdef SENDWERK_GUI_BUILT
         {"tools/dbfbrowse/dbfbrowse", {"--help"}, 0, "usage: dbfbrowse TABLE [--read-only]\n", ""},
         {"tools/dbfbrowse/dbfbrowse", {"--version"}, 0, "dbfbrowse (Sendwerk) 0.1\n", ""},
@@ -55,6 +57,22 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesNonsense) {
          "",
          "sendwerk: keine Anzeige (DISPLAY und WAYLAND_DISPLAY sind leer); starten Sie es mit xvfb-run sendwerk "
          "oder senden Sie ohne Fenster mit sendwerk-senden.\n"},
+        // A display that cannot be opened: one line and status 1, never Qt's abort.
+        {"src/app/sendwerk",
+         {},
+         1,
+         "",
+         "sendwerk: die Anzeige \":4711\" lässt sich nicht öffnen; starten Sie es auf dem Desktop, mit xvfb-run "
+         "sendwerk oder prüfen Sie DISPLAY.\n",
+         ":4711"},
+        {"tools/dbfbrowse/dbfbrowse",
+         {"best.dbf"},
+         1,
+         "",
+         "dbfbrowse: die Anzeige \":4711\" lässt sich nicht öffnen; starten Sie es auf dem Desktop, mit xvfb-run "
+         "dbfbrowse oder prüfen Sie DISPLAY.\n",
+         ":4711"},
+        {"tools/dbfbrowse/dbfbrowse", {"best.dbf"}, 1, "", "dbfbrowse: keine Anzeige (DISPLAY und WAYLAND_DISPLAY"},
 #endif
     };
     QTemporaryDir empty;
@@ -70,6 +88,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesNonsense) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
+        if (c.display != nullptr) environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
         environment.insert(QStringLiteral("SENDWERK_CONFIG"), settings.fileName());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(empty.path());
@@ -78,6 +97,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesNonsense) {
         ASSERT_TRUE(process.waitForFinished(30000)) << what;
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what << " aborted\n" << err.toStdString();
         EXPECT_EQ(process.exitCode(), c.code) << what << "\n" << err.toStdString();
         EXPECT_TRUE(begins(out, c.out)) << what << "\n" << out.toStdString();
         EXPECT_TRUE(begins(err, c.err)) << what << "\n" << err.toStdString();

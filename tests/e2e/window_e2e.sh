@@ -176,6 +176,9 @@ pane_has() {
   pane "$1" | grep -qF -- "$2" || { cat "$work/panes.txt" >&2; fail "pane $1 lacks \"$2\""; }
 }
 pane_has oMle1 "alle Sendungen bearbeitet!"
+# Alt+L opened the log and typed nothing: the outbox pane starts as its listing does.
+[ "$(pane oMle1 | head -2 | tr '\n' '|')" = "|MailAusgang|" ] ||
+  { cat "$work/panes.txt" >&2; fail "the outbox pane does not start with its listing (a command key typed into it?)"; }
 pane_has oMle1 "Dateien im Failure-Ordner."
 pane_has oMle1 "Dateien im Quarantine-Ordner."
 pane_has oMle1 "Sterbefall_100006_2024-07-15.ausg - @Fehler!"

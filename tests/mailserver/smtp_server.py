@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Loopback SMTP server for Sendwerk's tests and demo (aiosmtpd 1.4.3).
 
-Keeps every accepted message as DIR/NNNN.eml with its envelope in DIR/NNNN.json, and
+Keeps every accepted message as DIR/NNNN.eml with its envelope (and the name the client
+gave in EHLO) in DIR/NNNN.json, and
 logs every command it sees (name only, never the argument, plus whether TLS was up at
 that moment) to DIR/commands.jsonl, so tests can prove what a client did or did not
 send. Files are written atomically (temporary name, then rename), so a reader never
@@ -65,13 +66,24 @@ class Handler:
         self.spool = spool
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        if self.options.refuse_ehlo:
+            return ["550 5.7.1 <%s>: Helo command rejected: not welcome here" % hostname]
         session.host_name = hostname
         session.ehlo_seen = True
         if self.options.dsn:
             responses.insert(len(responses) - 1, "250-DSN")
         return responses
 
+    async def handle_HELO(self, server, session, envelope, hostname):
+        if self.options.refuse_ehlo:
+            return "550 5.7.1 <%s>: Helo command rejected: not welcome here" % hostname
+        session.host_name = hostname
+        return "250 %s" % server.hostname
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.options.refuse_helo_at_rcpt:
+            # As Postfix refuses a name it does not like in EHLO: only at RCPT.
+            return "504 5.5.2 <%s>: Helo command rejected: need fully-qualified hostname" % session.host_name
         if address.lower() in self.options.reject550:
             return "550 5.1.1 <%s>: Recipient address rejected: user unknown" % address
         if address.lower() in self.options.reject450:
@@ -90,6 +102,7 @@ class Handler:
             "rcpt_tos": envelope.rcpt_tos,
             "recipients": getattr(envelope, "rcpt_records", []),
             "tls": server.tls_active(),
+            "helo": session.host_name,
             "auth_login": login.decode("utf-8", "replace") if isinstance(login, bytes) else login,
         })
         if self.options.stall_after_data:
@@ -150,6 +163,10 @@ def parse_arguments(argv):
     parser.add_argument("--password", default="")
     parser.add_argument("--no-dsn", dest="dsn", action="store_false")
     parser.add_argument("--smtputf8", action="store_true", help="advertise SMTPUTF8")
+    parser.add_argument("--size-limit", type=int, default=33554432, help="announced as SIZE, refused above")
+    parser.add_argument("--refuse-ehlo", action="store_true", help="refuse EHLO and HELO with 550")
+    parser.add_argument("--refuse-helo-at-rcpt", action="store_true",
+                        help="refuse every RCPT for the name given in EHLO (504)")
     parser.add_argument("--reject550", action="append", default=[])
     parser.add_argument("--reject450", action="append", default=[])
     parser.add_argument("--stall-after-ehlo", action="store_true")
@@ -179,6 +196,7 @@ async def serve(options):
         "hostname": "mail.sendwerk.test",
         "tls_context": context,
         "enable_SMTPUTF8": options.smtputf8,
+        "data_size_limit": options.size_limit,
         # Without TLS the server offers AUTH in clear, so a client that requires TLS
         # has to refuse on its own.
         "auth_require_tls": context is not None,

@@ -139,16 +139,17 @@ TEST_F(PrivateMailSystemTest, RefusesAWrongPasswordAnUnknownUserAndRelaying) {
         const char* step;
         int replyCode;
         const char* status;  // enhanced status code in the reply
+        int exitCode;        // cmail's: 3 for a failure of the account, 1 of this mail
     } cases[] = {
-        {"wrong password", kunde, QStringLiteral("falsch"), "AUTH", 535, "5.7.8"},
-        {"unknown user of a served domain", QStringLiteral("niemand@example.test"), password, "RCPT", 550, "5.1.1"},
-        {"any other domain", QStringLiteral("kunde@elsewhere.example"), password, "RCPT", 554, "5.7.1"},
+        {"wrong password", kunde, QStringLiteral("falsch"), "AUTH", 535, "5.7.8", 3},
+        {"unknown user of a served domain", QStringLiteral("niemand@example.test"), password, "RCPT", 550, "5.1.1", 1},
+        {"any other domain", QStringLiteral("kunde@elsewhere.example"), password, "RCPT", 554, "5.7.1", 1},
     };
     const int before = mail.maildir(buero).count() + mail.maildir(kunde).count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CmailRun run = sendWithCmail(mail, c.to, QStringLiteral("Abgelehnt"), c.password);
-        EXPECT_EQ(run.exitCode, 1) << text(run.errorOutput);
+        EXPECT_EQ(run.exitCode, c.exitCode) << text(run.errorOutput);
         EXPECT_EQ(run.result["step"].toString(), c.step);
         EXPECT_EQ(run.result["reply_code"].toInt(), c.replyCode);
         EXPECT_THAT(run.result["reply_text"].toString().toStdString(), HasSubstr(c.status));

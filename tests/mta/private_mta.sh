@@ -14,6 +14,8 @@
 #                                repeatable; default buero@example.test and
 #                                kunde@example.test, both with the password geheim.
 #                                Every account's domain is served here, and only those.
+#                                The name may hold umlauts (UTF-8, for SMTPUTF8 tests),
+#                                the domain is ASCII (an IDN in its xn-- form).
 #   --unknown-recipient refuse|bounce
 #                                an unknown user of a served domain: 550 5.1.1 at RCPT
 #                                (default), or accepted and bounced to the sender
@@ -122,7 +124,8 @@ configure() {
   for ((i = 0; i < ${#accounts[@]}; i += 2)); do
     address="${accounts[i]}"
     password="${accounts[i + 1]}"
-    [[ "$address" =~ ^[A-Za-z0-9._+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$ ]] ||
+    # The name may hold umlauts (a mailbox for SMTPUTF8); the domain is in ASCII (IDNA).
+    [[ "$address" =~ ^[^@/:[:space:]]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$ ]] ||
       fail "an account's address must be name@domain.tld, not '$address'"
     [[ -n "$password" && "$password" != *$'\n'* ]] || fail "the password of $address is empty or has a line break"
     name="${address%@*}"

@@ -36,6 +36,15 @@ QString parseBudget(const QString& text, std::optional<std::chrono::seconds>& in
     return {};
 }
 
+QString parseDescriptor(const QString& text, int& into) {
+    bool ok = false;
+    const int fd = text.toInt(&ok);
+    if (!ok || fd < 0)
+        return QStringLiteral("-password-fd: braucht die Nummer eines offenen Deskriptors, nicht \"%1\"").arg(text);
+    into = fd;
+    return {};
+}
+
 // Subject lines are one header line: a line break in them would end the header early.
 QString oneLine(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -93,7 +102,7 @@ QString parseAccount(const QString& text, ServerAccount& into) {
 ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
     ParsedArguments parsed;
     MailRequest& r = parsed.request;
-    bool sawHost = false;
+    std::optional<QString> hostValue;
 
     for (const QByteArray& raw : arguments) {
         const QString argument = decode1252(raw);
@@ -109,8 +118,9 @@ ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
         } else if (!hasValue) {
             parsed.errors << QStringLiteral("Unbekanntes Argument \"%1\"").arg(argument);
         } else if (name == u"-host") {
-            sawHost = true;
-            const QString error = parseAccount(value, r.account);
+            hostValue = value;
+        } else if (name == u"-password-fd") {
+            const QString error = parseDescriptor(value.trimmed(), r.passwordFd);
             if (!error.isEmpty()) parsed.errors << error;
         } else if (name == u"-to") {
             r.to = value.trimmed();
@@ -137,7 +147,14 @@ ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
         }
     }
 
-    if (!sawHost) parsed.errors << QStringLiteral("-host: fehlt");
+    if (!hostValue) {
+        parsed.errors << QStringLiteral("-host: fehlt");
+    } else if (const QString error = parseAccount(*hostValue, r.account); !error.isEmpty()) {
+        parsed.errors << error;
+    } else if (r.passwordFd >= 0 && !r.account.password.isEmpty()) {
+        // Which one would count is anyone's guess; the text of neither is repeated.
+        parsed.errors << QStringLiteral("Das Passwort steht in -host: und kommt über -password-fd: – nur eines davon");
+    }
     if (r.to.isEmpty()) parsed.errors << QStringLiteral("-to: fehlt oder ist leer");
     if (r.from.isEmpty()) parsed.errors << QStringLiteral("-from: fehlt oder ist leer");
     for (const QString* address : {&r.to, &r.from, &r.replyTo}) {

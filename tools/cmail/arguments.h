@@ -2,11 +2,17 @@
 // parameter string ("-host:USER:PW@HOST:PORT", "-to:R", "-subject:Betreff mit Blanks" ...).
 // Every argument arrives as Windows-1252 bytes and is decoded here, paths included.
 //
+// The password travels in "-host:" when cmail is called by hand; the dispatcher hands it
+// over through a pipe instead ("-password-fd:0", password_input.h), so that no argument,
+// which every local user can read in the process list, ever holds it.
+//
 // Guarantees: parseArguments() never throws; it returns what it could read plus a list
 // of German error texts, so the caller can still write a result file when "-results:"
 // was readable. Values that would let an argument inject SMTP commands (a CR or LF in
 // an address) are refused.
 #pragma once
+
+#include "mailaccount/server_account.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,15 +24,7 @@
 
 namespace sendwerk::cmail {
 
-struct ServerAccount {
-    QString user;
-    QString password;
-    QString host;
-    int port = 587;
-
-    bool wantsAuth() const { return !user.isEmpty(); }
-    QString address() const { return host + ':' + QString::number(port); }
-};
+using mailaccount::ServerAccount;
 
 // Which delivery status notifications to ask for ("-dsn:SFD").
 struct DsnRequest {
@@ -41,6 +39,9 @@ struct DsnRequest {
 
 struct MailRequest {
     ServerAccount account;
+    // "-password-fd:N": the password is to be read from descriptor N; -1 when it stands
+    // in "-host:" (or there is none).
+    int passwordFd = -1;
     bool requireTls = false;
     QString to;
     QString from;

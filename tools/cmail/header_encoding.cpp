@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cctype>
+
+#include <vector>
+
 namespace sendwerk::cmail {
 
 namespace {
@@ -20,6 +24,22 @@ bool isPlainAscii(const QByteArray& utf8) {
 }
 
 bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Words joined by one blank, a line broken before a word that would pass maxLine.
+std::string folded(const std::string& start, const std::vector<std::string>& words) {
+    std::string out;
+    std::string line = start;
+    bool lineHasWord = false;
+    for (const std::string& word : words) {
+        if (lineHasWord && line.size() + 1 + word.size() > maxLine) {
+            out += line + "\r\n";
+            line.clear();
+        }
+        line += ' ' + word;
+        lineHasWord = true;
+    }
+    return out + line + "\r\n";
+}
 
 // Folds before blanks; false when a word is too long to fit any line.
 bool foldPlain(const std::string& start, const QByteArray& value, std::string& out) {
@@ -39,20 +59,34 @@ bool foldPlain(const std::string& start, const QByteArray& value, std::string& o
     return true;
 }
 
-std::string encodedWords(const std::string& start, const QByteArray& utf8) {
-    std::string out = start;
+std::vector<std::string> encodedWords(const QByteArray& utf8) {
+    std::vector<std::string> words;
     qsizetype position = 0;
-    bool first = true;
     do {
         qsizetype length = std::min(maxEncodedBytes, utf8.size() - position);
         while (position + length < utf8.size() && length > 0 && isUtf8Continuation(utf8.at(position + length)))
             --length;
-        const QByteArray chunk = utf8.mid(position, length);
-        out += (first ? " " : "\r\n ") + ("=?UTF-8?B?" + chunk.toBase64() + "?=").toStdString();
+        words.push_back(("=?UTF-8?B?" + utf8.mid(position, length).toBase64() + "?=").toStdString());
         position += length;
-        first = false;
     } while (position < utf8.size());
-    return out + "\r\n";
+    return words;
+}
+
+// atext of RFC 5322 and blanks: a display name of these needs no quotes.
+bool isAtomPhrase(const QByteArray& text) {
+    static const QByteArray atextSpecials = "!#$%&'*+-/=?^_`{|}~ ";
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !atextSpecials.contains(c)) return false;
+    return !text.trimmed().isEmpty();
+}
+
+std::string quotedString(const QByteArray& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + '"';
 }
 
 }  // namespace
@@ -61,10 +95,27 @@ std::string unstructuredField(const std::string& name, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     const std::string start = name + ':';
     if (isPlainAscii(utf8)) {
-        std::string folded;
-        if (foldPlain(start, utf8, folded)) return folded;
+        std::string out;
+        if (foldPlain(start, utf8, out)) return out;
     }
-    return encodedWords(start, utf8);
+    return folded(start, encodedWords(utf8));
+}
+
+std::string addressField(const std::string& name, const MailAddress& address) {
+    const std::string addrSpec = address.envelope().toUtf8().toStdString();
+    const QByteArray display = address.name.toUtf8();
+    if (display.isEmpty()) return folded(name + ':', {addrSpec});
+    std::vector<std::string> words;
+    if (!isPlainAscii(display)) {
+        words = encodedWords(display);
+    } else if (isAtomPhrase(display)) {
+        for (const QByteArray& word : display.split(' '))
+            if (!word.isEmpty()) words.push_back(word.toStdString());
+    } else {
+        words = {quotedString(display)};
+    }
+    words.push_back('<' + addrSpec + '>');
+    return folded(name + ':', words);
 }
 
 }  // namespace sendwerk::cmail

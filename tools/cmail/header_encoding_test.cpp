@@ -50,5 +50,31 @@ TEST(UnstructuredField, RoundTripsAndKeepsLinesShort) {
     }
 }
 
+TEST(AddressField, NamesFoldBetweenWordsAndTheAddressStaysWhole) {
+    const QString names[] = {
+        QString(),
+        QStringLiteral("Buero Nord"),
+        QStringLiteral("Meier, Dr. A."),
+        QString::fromUtf8("Bestattungshaus Müller & Söhne, Niederlassung Köln-Ehrenfeld, Abteilung Überführungen"),
+        QStringLiteral("A very long plain ASCII display name that goes on and on well beyond one line"),
+    };
+    for (const QString& name : names) {
+        const MailAddress address{QString(), name, QStringLiteral("auftraege"), QStringLiteral("xn--mller-bau-q9a.de")};
+        const std::string field = addressField("From", address);
+        const std::string what = name.left(30).toStdString();
+        EXPECT_NE(field.find("auftraege@xn--mller-bau-q9a.de"), std::string::npos) << what << "\n" << field;
+        size_t start = 0;
+        for (size_t end = field.find("\r\n"); end != std::string::npos; end = field.find("\r\n", start)) {
+            EXPECT_LE(end - start, 78u) << what << ": " << field.substr(start, end - start);
+            start = end + 2;
+        }
+        vmime::header header;
+        header.parse(field);
+        const auto from = header.From()->getValue<vmime::mailbox>();
+        EXPECT_EQ(from->getEmail().toString(), "auftraege@xn--mller-bau-q9a.de") << what;
+        EXPECT_EQ(QString::fromStdString(from->getName().getConvertedText(vmime::charsets::UTF_8)), name) << what;
+    }
+}
+
 }  // namespace
 }  // namespace sendwerk::cmail

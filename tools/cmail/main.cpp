@@ -1,15 +1,18 @@
 // cmail: sends one mail as the dispatcher's parameter string asks and writes the result
-// file the dispatcher waits for. Exit status 0 accepted, 1 failure, 2 bad arguments; a
-// result file is written in every case where "-results:" could be read, within the
-// time budget; when its space cannot be reserved first (disk full), nothing is sent.
-// One line on stderr says what happened; nothing secret goes anywhere, and the password
-// is masked in the process list as soon as the program runs.
+// file the dispatcher waits for. Exit status 0 accepted, 1 failure, 2 bad arguments,
+// 3 failure of the account (result_file's "account_failure"); a result file is written
+// in every case where "-results:" could be read, within the time budget; when its space
+// cannot be reserved first (disk full), nothing is sent. One line on stderr says what
+// happened; nothing secret goes anywhere. The dispatcher hands the password over a pipe
+// ("-password-fd:0"); given in "-host:" by hand, it is masked in the process list as
+// soon as the program runs.
 #include "arguments.h"
 #include "ehlo_name.h"
+#include "mail_address.h"
 #include "message_builder.h"
+#include "password_input.h"
 #include "progress.h"
 #include "result_file.h"
-#include "sasl_plain.h"
 #include "send_report.h"
 #include "smtp_session.h"
 #include "time_budget.h"
@@ -32,18 +35,20 @@ namespace sendwerk::cmail {
 
 namespace {
 
-enum ExitStatus { accepted = 0, failure = 1, badArguments = 2 };
+enum ExitStatus { accepted = 0, failure = 1, badArguments = 2, accountFailure = 3 };
 
 constexpr const char* usage =
-    "usage: cmail -host:USER:PASSWORD@HOST:PORT -to:ADDRESS -from:ADDRESS -results:RESULTFILE\n"
-    "             [-reply-to:ADDRESS] [-subject:TEXT] [-body:TEXT] [-a:ATTACHMENT] [-starttls]\n"
-    "             [-dsn:SFD] [-mdn] [-budget:SECONDS]\n"
+    "usage: cmail -host:USER[:PASSWORD]@HOST:PORT [-password-fd:N] -to:ADDRESS -from:ADDRESS\n"
+    "             -results:RESULTFILE [-reply-to:ADDRESS] [-subject:TEXT] [-body:TEXT]\n"
+    "             [-a:ATTACHMENT] [-starttls] [-dsn:SFD] [-mdn] [-budget:SECONDS]\n"
     "       cmail --help | --version\n"
     "Sends one mail and writes its result file (JSON, \"status\": \"accepted\" or \"failure\")\n"
     "within 12 seconds, or within -budget:SECONDS (1 to 12) when that is shorter. Arguments\n"
     "are Windows-1252; RESULTFILE and ATTACHMENT are DOS paths resolved through the drive\n"
-    "map of the settings file (see sendwerk.conf(5)).\n"
-    "Exit status: 0 accepted, 1 failure, 2 bad arguments.\n";
+    "map of the settings file (see sendwerk.conf(5)). -password-fd:N reads the password\n"
+    "from descriptor N (0: standard input) up to the first line break, instead of -host:.\n"
+    "Exit status: 0 accepted, 1 failure, 2 bad arguments, 3 failure of the account (no\n"
+    "connection, TLS refused or untrusted, login refused, a sender the server refuses).\n";
 
 void printSummary(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
 
@@ -72,10 +77,15 @@ SendReport startingReport(const MailRequest& request) {
     return report;
 }
 
-int finish(ResultFile& resultFile, SendReport report, const QString& secret, int status) {
+int statusOf(const SendReport& report) {
+    if (report.accepted) return accepted;
+    return report.accountFailure ? accountFailure : failure;
+}
+
+int finish(ResultFile& resultFile, SendReport report, int status) {
     report.timestamp = QDateTime::currentDateTime();
     const Result<> written = resultFile.write(report);
-    printSummary(summaryLine(report, secret));
+    printSummary(summaryLine(report));
     if (!written) {
         printSummary(
             QStringLiteral("cmail: Ergebnisdatei %1 nicht geschrieben: %2").arg(resultFile.dosPath(), written.cause()));
@@ -87,9 +97,8 @@ int finish(ResultFile& resultFile, SendReport report, const QString& secret, int
 int run(const std::vector<QByteArray>& arguments) {
     const TimeBudget::Clock::time_point start = TimeBudget::Clock::now();
     const ParsedArguments parsed = parseArguments(arguments);
-    const MailRequest& request = parsed.request;
+    MailRequest request = parsed.request;
     const TimeBudget budget(start, request.budget ? std::chrono::milliseconds(*request.budget) : TimeBudget::whole);
-    const QString& secret = request.account.password;
 
     const Result<Settings> loaded = Settings::load();
     if (!loaded.ok()) {
@@ -103,7 +112,7 @@ int run(const std::vector<QByteArray>& arguments) {
         printSummary(QStringLiteral("cmail: -results: fehlt, kein Ergebnis geschrieben; ") + parsed.errors.join("; "));
         return badArguments;
     }
-    ResultFile resultFile(fileSystem, request.results, secret);
+    ResultFile resultFile(fileSystem, request.results);
     // Nothing goes out unless its result can be written afterwards.
     if (const Result<> reserved = resultFile.reserve(); !reserved) {
         printSummary(QStringLiteral("cmail: Ergebnisdatei %1 nicht anzulegen (%2); nichts gesendet")
@@ -117,25 +126,51 @@ int run(const std::vector<QByteArray>& arguments) {
         SendReport late = progress.snapshot();
         if (!late.accepted) {
             late.deliveryUncertain = late.step == QLatin1String(step::dataEnd);
+            late.accountFailure = late.accountFailure || inConnectionPhase(late.step);
             late.message =
                 late.deliveryUncertain
                     ? QStringLiteral("Zustellung ungewiss: keine Antwort auf das Ende der Daten im Zeitbudget")
                     : QStringLiteral("Zeitbudget überschritten beim Schritt ") + late.step;
         }
-        return finish(resultFile, late, secret, late.accepted ? accepted : failure);
+        return finish(resultFile, late, statusOf(late));
     });
     const auto failBeforeSending = [&](const char* failedStep, const QString& why, int status) {
         progress.update([&](SendReport& r) {
             r.step = QLatin1String(failedStep);
             r.message = why;
+            r.accountFailure = status == accountFailure;
         });
-        return finish(resultFile, progress.snapshot(), secret, status);
+        return finish(resultFile, progress.snapshot(), status);
     };
 
     if (!parsed.ok())
         return failBeforeSending(step::arguments,
                                  QStringLiteral("Ungültige Argumente: ") + parsed.errors.join(QStringLiteral("; ")),
                                  badArguments);
+
+    // A password that does not arrive keeps every mail of the account from going out.
+    if (request.passwordFd >= 0) {
+        const Result<QString> password = readPassword(request.passwordFd, budget.networkEnd());
+        if (!password) return failBeforeSending(step::arguments, password.cause(), accountFailure);
+        request.account.password = *password;
+    }
+
+    // Sender and reply address come from the account's connection data, the recipient
+    // from the order.
+    MailAddresses addresses;
+    const Result<MailAddress> from = mailAddress(request.from);
+    if (!from) return failBeforeSending(step::address, QStringLiteral("Absender: ") + from.cause(), accountFailure);
+    addresses.from = *from;
+    if (!request.replyTo.isEmpty()) {
+        const Result<MailAddress> replyTo = mailAddress(request.replyTo);
+        if (!replyTo)
+            return failBeforeSending(step::address, QStringLiteral("Antwortadresse: ") + replyTo.cause(),
+                                     accountFailure);
+        addresses.replyTo = *replyTo;
+    }
+    const Result<MailAddress> to = mailAddress(request.to);
+    if (!to) return failBeforeSending(step::address, QStringLiteral("Empfänger: ") + to.cause(), failure);
+    addresses.to = *to;
 
     Attachment attachment;
     if (!request.attachment.isEmpty()) {
@@ -145,9 +180,9 @@ int run(const std::vector<QByteArray>& arguments) {
 
     BuiltMessage message;
     try {
-        const std::string messageId = newMessageId(request.from);
+        const std::string messageId = newMessageId(addresses.from.asciiDomain);
         progress.update([&](SendReport& r) { r.messageId = messageId; });
-        message = buildMessage(request, request.attachment.isEmpty() ? nullptr : &attachment,
+        message = buildMessage(request, addresses, request.attachment.isEmpty() ? nullptr : &attachment,
                                QDateTime::currentDateTime(), messageId);
     } catch (const std::exception& e) {
         return failBeforeSending(step::arguments,
@@ -155,11 +190,10 @@ int run(const std::vector<QByteArray>& arguments) {
     }
 
     installEhloName();
-    installPlainInitialResponse();
     SmtpSession session(request, settings.caFile, budget, progress);
-    session.send(message);
+    if (session.open()) session.transfer(message, addresses);
     const SendReport outcome = progress.snapshot();
-    const int status = finish(resultFile, outcome, secret, outcome.accepted ? accepted : failure);
+    const int status = finish(resultFile, outcome, statusOf(outcome));
     session.close();
     return status;
 }
@@ -169,9 +203,10 @@ int run(const std::vector<QByteArray>& arguments) {
 }  // namespace sendwerk::cmail
 
 int main(int argc, char** argv) {
-    // Before anything else, the password leaves the argument memory that the process
-    // list shows (/proc/PID/cmdline, ps) to every local user. It stood there from the
-    // start until here, so this narrows the window; it does not close it.
+    // Before anything else, a password given by hand in "-host:" leaves the argument
+    // memory that the process list shows (/proc/PID/cmdline, ps) to every local user.
+    // It stood there from the start until here, so this narrows the window; it does not
+    // close it, which is why the dispatcher hands it over through "-password-fd:".
     std::vector<QByteArray> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);

@@ -7,8 +7,6 @@
 
 #include <vmime/vmime.hpp>
 
-#include <stdexcept>
-
 namespace sendwerk::cmail {
 
 namespace {
@@ -16,18 +14,6 @@ namespace {
 const vmime::charset utf8Charset(vmime::charsets::UTF_8);
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-// Built from the parts, so a display name with umlauts goes out RFC 2047 encoded
-// (vmime's parser would take its UTF-8 bytes for ASCII and mangle them).
-vmime::mailbox mailboxOf(const QString& address) {
-    const Address parts = splitAddress(address);
-    if (!parts.email.contains('@')) throw std::runtime_error("cmail: cannot read the address \"" + utf8(address) + '"');
-    const vmime::emailAddress email(utf8(parts.email));
-    if (parts.name.isEmpty()) return vmime::mailbox(email);
-    // One word for the whole name: split into words, vmime encodes them one by one and
-    // the blanks between encoded words get lost.
-    return vmime::mailbox(vmime::text(vmime::word(utf8(parts.name), utf8Charset)), email);
-}
 
 vmime::datetime toVmime(const QDateTime& date) {
     const QDateTime local = date.toLocalTime();
@@ -54,15 +40,6 @@ void addAttachment(vmime::messageBuilder& builder, const Attachment& attachment)
 }
 
 }  // namespace
-
-Address splitAddress(const QString& text) {
-    const qsizetype open = text.lastIndexOf('<');
-    const qsizetype close = text.lastIndexOf('>');
-    if (open < 0 || close < open) return {QString(), text.trimmed()};
-    QString name = text.left(open).trimmed();
-    if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2);
-    return {name, text.mid(open + 1, close - open - 1).trimmed()};
-}
 
 QString contentTypeFor(const QString& fileName) {
     static const struct {
@@ -96,11 +73,8 @@ QString contentTypeFor(const QString& fileName) {
     return QStringLiteral("application/octet-stream");
 }
 
-std::string newMessageId(const QString& fromAddress) {
-    const qsizetype at = fromAddress.lastIndexOf('@');
-    QString domain = at < 0 ? QString() : fromAddress.mid(at + 1);
-    domain.remove(QChar('>')).remove(QChar(' '));
-    if (domain.isEmpty()) domain = QStringLiteral("cmail.invalid");
+std::string newMessageId(const QString& asciiDomain) {
+    const QString domain = asciiDomain.isEmpty() ? QStringLiteral("cmail.invalid") : asciiDomain;
     QByteArray random(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), 4);
     return '<' + random.toHex().toStdString() + '.' +
@@ -124,13 +98,15 @@ QString withCrLf(const QString& text) {
     return out;
 }
 
-BuiltMessage buildMessage(const MailRequest& request, const Attachment* attachment, const QDateTime& date,
-                          const std::string& messageId) {
+BuiltMessage buildMessage(const MailRequest& request, const MailAddresses& addresses, const Attachment* attachment,
+                          const QDateTime& date, const std::string& messageId) {
     vmime::messageBuilder builder;
-    const vmime::mailbox from = mailboxOf(request.from);
-    builder.setExpeditor(from);
+    // The builder insists on a sender and a recipient; the address fields are written by
+    // addressField() instead, so these stand in and are removed again below.
+    const vmime::mailbox standIn(vmime::emailAddress("cmail", "invalid"));
+    builder.setExpeditor(standIn);
     vmime::addressList to;
-    to.appendAddress(vmime::make_shared<vmime::mailbox>(mailboxOf(request.to)));
+    to.appendAddress(vmime::make_shared<vmime::mailbox>(standIn));
     builder.setRecipients(to);
 
     builder.constructTextPart(vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_PLAIN));
@@ -141,20 +117,22 @@ BuiltMessage buildMessage(const MailRequest& request, const Attachment* attachme
 
     const vmime::shared_ptr<vmime::message> message = builder.construct();
     const auto header = message->getHeader();
-    header->removeAllFields(vmime::fields::SUBJECT);
-    if (!request.replyTo.isEmpty()) header->ReplyTo()->setValue(mailboxOf(request.replyTo));
+    for (const char* field : {vmime::fields::FROM, vmime::fields::TO, vmime::fields::SUBJECT})
+        header->removeAllFields(field);
     header->Date()->setValue(toVmime(date));
     vmime::messageId id;
     id.parse(messageId);
     header->MessageId()->setValue(id);
-    if (request.mdn) vmime::mdn::MDNHelper::attachMDNRequest(message, from);
 
-    // Never raw UTF-8 in headers, even when the server offers SMTPUTF8.
+    // vmime writes no header text of ours: raw UTF-8 only ever stands in an address.
     vmime::generationContext context;
     context.setInternationalizedEmailSupport(false);
     BuiltMessage built;
     built.messageId = messageId;
-    built.data = unstructuredField("Subject", request.subject);
+    built.data = addressField("From", addresses.from) + addressField("To", addresses.to);
+    if (addresses.replyTo) built.data += addressField("Reply-To", *addresses.replyTo);
+    built.data += unstructuredField("Subject", request.subject);
+    if (request.mdn) built.data += addressField("Disposition-Notification-To", addresses.from);
     vmime::utility::outputStreamStringAdapter out(built.data);
     message->generate(context, out);
     return built;

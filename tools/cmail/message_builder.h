@@ -4,12 +4,14 @@
 // quoted-printable (7bit when it is plain ASCII); the attachment, if any, as base64
 // with its file name and a content type from its extension.
 //
-// Guarantees: the result is 7-bit ASCII with CR LF line ends only (non-ASCII header text
-// goes through RFC 2047, never raw UTF-8, whatever the server offers), so no server can
-// mangle it. Throws std::runtime_error for an address vmime cannot read.
+// Guarantees: CR LF line ends only, and 7-bit ASCII (non-ASCII header text goes through
+// RFC 2047, domains in their ASCII form) unless an address has umlauts before its "@":
+// such an address stands in the headers as UTF-8 (RFC 6532), and the mail may then only
+// go out with SMTPUTF8 (MailAddresses::needSmtpUtf8()).
 #pragma once
 
 #include "arguments.h"
+#include "mail_address.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,24 +31,17 @@ struct BuiltMessage {
     std::string messageId;  // with angle brackets, as in the header
 };
 
-// An address as the office writes it: "a@b.de", "Büro <a@b.de>" or "\"Büro, Nord\" <a@b.de>".
-struct Address {
-    QString name;   // display name, empty when none
-    QString email;  // the bare address, for the envelope
-};
-Address splitAddress(const QString& text);
-
 // The content type for a file name, from its extension ("application/pdf" for ".pdf");
 // application/octet-stream when the extension is not known.
 QString contentTypeFor(const QString& fileName);
 
-// A fresh Message-ID: random, with the domain of `fromAddress` (a made-up domain when
-// it has none), angle brackets included.
-std::string newMessageId(const QString& fromAddress);
+// A fresh Message-ID: random, with the sender's domain in its ASCII form (a made-up
+// domain when it is empty), angle brackets included.
+std::string newMessageId(const QString& asciiDomain);
 
 // `attachment` may be null for a mail without attachment.
-BuiltMessage buildMessage(const MailRequest& request, const Attachment* attachment, const QDateTime& date,
-                          const std::string& messageId);
+BuiltMessage buildMessage(const MailRequest& request, const MailAddresses& addresses, const Attachment* attachment,
+                          const QDateTime& date, const std::string& messageId);
 
 // Text with every lone CR or LF turned into CR LF.
 QString withCrLf(const QString& text);

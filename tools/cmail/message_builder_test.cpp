@@ -18,8 +18,33 @@ MailRequest request(const QString& subject, const QString& body, bool mdn = fals
     return r;
 }
 
+MailAddresses addressesOf(const MailRequest& r) {
+    MailAddresses addresses;
+    addresses.from = *mailAddress(r.from);
+    addresses.to = *mailAddress(r.to);
+    if (!r.replyTo.isEmpty()) addresses.replyTo = *mailAddress(r.replyTo);
+    return addresses;
+}
+
 BuiltMessage build(const MailRequest& r, const Attachment* attachment = nullptr) {
-    return buildMessage(r, attachment, QDateTime(QDate(2024, 7, 15), QTime(9, 30, 0)), newMessageId(r.from));
+    const MailAddresses addresses = addressesOf(r);
+    return buildMessage(r, addresses, attachment, QDateTime(QDate(2024, 7, 15), QTime(9, 30, 0)),
+                        newMessageId(addresses.from.asciiDomain));
+}
+
+// The header field `name`, unfolded, without its line end; empty when it is missing.
+std::string headerLine(const std::string& data, const std::string& name) {
+    const std::string head = data.substr(0, data.find("\r\n\r\n") + 2);
+    size_t start = head.rfind(name + ':', 0) == 0 ? 0 : head.find("\r\n" + name + ':');
+    if (start == std::string::npos) return {};
+    if (start != 0) start += 2;
+    std::string line;
+    for (;;) {
+        const size_t end = head.find("\r\n", start);
+        line += head.substr(start, end - start);
+        start = end + 2;
+        if (start >= head.size() || head[start] != ' ') return line;
+    }
 }
 
 vmime::shared_ptr<vmime::message> parse(const std::string& data) {
@@ -149,22 +174,42 @@ TEST(BuildMessage, DisplayNamesWithUmlautsAreEncoded) {
     EXPECT_EQ(QString::fromStdString(erika->getName().getConvertedText(vmime::charsets::UTF_8)), "Kunde, Erika");
 }
 
-TEST(SplitAddress, FindsNameAndBareAddress) {
+// Domains go out in their ASCII form everywhere; a local part with umlauts stays as
+// written (for SMTPUTF8), and no address is ever an encoded word.
+TEST(BuildMessage, InternationalAddressesStayAddresses) {
+    MailRequest r = request(QStringLiteral("s"), QStringLiteral("b"), true);
+    r.from = QString::fromUtf8("Büro Müller <buero@müller-bau.example>");
+    r.to = QString::fromUtf8("jürgen@straße.example");
+    r.replyTo = QString::fromUtf8("\"Müller, Nord\" <nord@müller-bau.example>");
+    const BuiltMessage built = build(r);
+    EXPECT_EQ(headerLine(built.data, "From"),
+              "From: =?UTF-8?B?QsO8cm8gTcO8bGxlcg==?= <buero@xn--mller-bau-q9a.example>");
+    EXPECT_EQ(headerLine(built.data, "To"), "To: j\xc3\xbcrgen@xn--strae-oqa.example");
+    EXPECT_EQ(headerLine(built.data, "Reply-To"),
+              "Reply-To: =?UTF-8?B?TcO8bGxlciwgTm9yZA==?= <nord@xn--mller-bau-q9a.example>");
+    EXPECT_EQ(headerLine(built.data, "Disposition-Notification-To"),
+              "Disposition-Notification-To: =?UTF-8?B?QsO8cm8gTcO8bGxlcg==?= <buero@xn--mller-bau-q9a.example>");
+    EXPECT_NE(built.messageId.find("@xn--mller-bau-q9a.example>"), std::string::npos) << built.messageId;
+    // The To line is the only one with 8-bit bytes.
+    std::string rest = built.data;
+    rest.erase(rest.find("To: j"), headerLine(built.data, "To").size());
+    expectSafeForSmtp(rest, "everything but the UTF-8 address");
+}
+
+TEST(BuildMessage, DisplayNamesAsPhraseQuotedOrEncoded) {
     const struct {
-        const char* text;
-        const char* name;
-        const char* email;
+        const char* written;
+        const char* line;
     } cases[] = {
-        {"a@b.de", "", "a@b.de"},
-        {" a@b.de ", "", "a@b.de"},
-        {"Büro <a@b.de>", "Büro", "a@b.de"},
-        {"\"Büro, Nord\" <a@b.de>", "Büro, Nord", "a@b.de"},
-        {"<a@b.de>", "", "a@b.de"},
+        {"Buero Nord <a@b.de>", "To: Buero Nord <a@b.de>"},
+        {"\"Meier, Dr. A.\" <a@b.de>", "To: \"Meier, Dr. A.\" <a@b.de>"},
+        {"=?x?= <a@b.de>", "To: =?UTF-8?B?PT94Pz0=?= <a@b.de>"},
+        {"<a@b.de>", "To: a@b.de"},
     };
     for (const auto& c : cases) {
-        const Address a = splitAddress(QString::fromUtf8(c.text));
-        EXPECT_EQ(a.name, QString::fromUtf8(c.name)) << c.text;
-        EXPECT_EQ(a.email, QString::fromUtf8(c.email)) << c.text;
+        MailRequest r = request(QStringLiteral("s"), QStringLiteral("b"));
+        r.to = QString::fromUtf8(c.written);
+        EXPECT_EQ(headerLine(build(r).data, "To"), c.line) << c.written;
     }
 }
 
@@ -181,12 +226,12 @@ TEST(ContentType, FollowsTheExtension) {
 }
 
 TEST(MessageId, IsFreshAndUsesTheSendersDomain) {
-    const std::string a = newMessageId(QStringLiteral("Büro <buero@firma.example>"));
-    const std::string b = newMessageId(QStringLiteral("buero@firma.example"));
+    const std::string a = newMessageId(QStringLiteral("firma.example"));
+    const std::string b = newMessageId(QStringLiteral("firma.example"));
     EXPECT_NE(a, b);
     EXPECT_EQ(a.front(), '<');
     EXPECT_NE(a.find("@firma.example>"), std::string::npos) << a;
-    EXPECT_NE(newMessageId(QStringLiteral("kein-at")).find("@cmail.invalid>"), std::string::npos);
+    EXPECT_NE(newMessageId(QString()).find("@cmail.invalid>"), std::string::npos);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 namespace sendwerk::cmail {
 
-ResultFile::ResultFile(FileSystem fileSystem, QString dosPath, QString secret)
-    : fileSystem_(std::move(fileSystem)), dosPath_(std::move(dosPath)), secret_(std::move(secret)) {}
+ResultFile::ResultFile(FileSystem fileSystem, QString dosPath)
+    : fileSystem_(std::move(fileSystem)), dosPath_(std::move(dosPath)) {}
 
 namespace {
 
@@ -32,7 +32,7 @@ Result<> ResultFile::write(const SendReport& report) {
     if (!written_) {
         written_ = true;
         outcome_ = reserved_ ? Result<>() : reserveLocked();
-        if (outcome_) outcome_ = reserved_->commit(toJson(report, secret_));
+        if (outcome_) outcome_ = reserved_->commit(toJson(report));
     }
     return outcome_;
 }

@@ -17,8 +17,8 @@ namespace sendwerk::cmail {
 class ResultFile {
 public:
     // `dosPath` may be a DOS path ("C:\ZUMA\CMail\Ausgang\x.result") or a bare name,
-    // which is relative to the working folder. `secret` never reaches the file.
-    ResultFile(FileSystem fileSystem, QString dosPath, QString secret);
+    // which is relative to the working folder.
+    ResultFile(FileSystem fileSystem, QString dosPath);
 
     // Takes the file's space now, under its temporary name, before anything is sent:
     // once the server has the mail, a full disk must not keep the result from the
@@ -34,7 +34,6 @@ public:
 private:
     FileSystem fileSystem_;
     QString dosPath_;
-    QString secret_;
     std::mutex mutex_;
     std::unique_ptr<ReservedFile> reserved_;
 

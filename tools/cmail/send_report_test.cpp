@@ -26,7 +26,7 @@ SendReport sample(bool accepted) {
 
 TEST(SendReportJson, HoldsTheExactMarkerAndEveryField) {
     for (const bool accepted : {true, false}) {
-        const QByteArray json = toJson(sample(accepted), QStringLiteral("s3cr:et@pw"));
+        const QByteArray json = toJson(sample(accepted));
         const QByteArray marker = accepted ? "\"status\": \"accepted\"" : "\"status\": \"failure\"";
         EXPECT_TRUE(json.contains(marker)) << json.toStdString();
         EXPECT_FALSE(json.contains(accepted ? "\"failure\"" : "\"accepted\""));
@@ -46,41 +46,38 @@ TEST(SendReportJson, HoldsTheExactMarkerAndEveryField) {
     }
 }
 
-TEST(SendReportJson, NeverHoldsThePassword) {
-    const QString secret = QStringLiteral("s3cr:et@pw");
-    const QByteArray json = toJson(sample(false), secret);
-    EXPECT_FALSE(json.contains(secret.toUtf8())) << json.toStdString();
-    EXPECT_TRUE(json.contains("bad credentials for ***"));
-    EXPECT_FALSE(summaryLine(sample(false), secret).contains(secret));
-}
-
-TEST(SendReportMasking, MasksThePasswordOnlyWhereItStands) {
+// The dispatcher ends its run on a failure of the account, and only on a failure.
+TEST(SendReportJson, SaysWhenTheAccountFailed) {
     const struct {
-        const char* secret;
-        const char* text;
-        const char* shown;
+        bool accepted;
+        bool accountFailure;
+        const char* field;
+        const char* summary;
     } cases[] = {
-        {"e", "Empfänger abgelehnt: e", "Empfänger abgelehnt: ***"},
-        {"e", "user:e@host", "user:***@host"},
-        {"geheim", "geheimnis geheim", "geheimnis ***"},
-        {"geheim", "geheimgeheim", "geheimgeheim"},
-        {"s3cr:et@pw", "bad credentials for s3cr:et@pw", "bad credentials for ***"},
-        {"@1", "buero@1 and x@1y", "buero*** and x@1y"},
-        {"", "nothing to hide", "nothing to hide"},
+        {false, true, "\"account_failure\": true", "cmail: account failure r@example.com at RCPT"},
+        {false, false, "\"account_failure\": false", "cmail: failure r@example.com at RCPT"},
+        {true, true, "\"account_failure\": false", "cmail: accepted r@example.com (550"},
     };
     for (const auto& c : cases) {
-        SendReport r;
-        r.message = QString::fromUtf8(c.text);
-        const QString secret = QString::fromUtf8(c.secret);
-        EXPECT_EQ(summaryLine(r, secret), QStringLiteral("cmail: failure : ") + QString::fromUtf8(c.shown))
-            << c.secret << " in " << c.text;
-        const QJsonObject o = QJsonDocument::fromJson(toJson(r, secret)).object();
-        EXPECT_EQ(o["message"].toString(), QString::fromUtf8(c.shown)) << c.secret << " in " << c.text;
+        SendReport r = sample(c.accepted);
+        r.accountFailure = c.accountFailure;
+        EXPECT_TRUE(toJson(r).contains(c.field)) << toJson(r).toStdString();
+        EXPECT_TRUE(summaryLine(r).startsWith(QString::fromUtf8(c.summary))) << summaryLine(r).toStdString();
     }
 }
 
+// Server texts and messages stand as they are: nothing in them is taken for a password.
+TEST(SendReportJson, TextsStandAsTheyAre) {
+    SendReport r = sample(false);
+    r.message = QStringLiteral("Der Server hat die Anmeldung als buero abgelehnt (Benutzer oder Passwort falsch?)");
+    const QJsonObject o = QJsonDocument::fromJson(toJson(r)).object();
+    EXPECT_EQ(o["message"].toString(), r.message);
+    EXPECT_EQ(o["reply_text"].toString(), "5.7.8 bad credentials for s3cr:et@pw");
+    EXPECT_TRUE(summaryLine(r).endsWith(r.message));
+}
+
 TEST(SendReportJson, SummaryIsOneLine) {
-    const QString line = summaryLine(sample(false), QString());
+    const QString line = summaryLine(sample(false));
     EXPECT_FALSE(line.contains('\n'));
     EXPECT_TRUE(line.startsWith("cmail: failure r@example.com at RCPT (550"));
 }

@@ -1,9 +1,13 @@
 #include "smtp_session.h"
 
-#include "trust_check.h"
+#include "ehlo_name.h"
+#include "session_socket.h"
+#include "smtp_login.h"
 
 #include <vmime/net/smtp/smtp.hpp>
 #include <vmime/vmime.hpp>
+
+#include <QLocale>
 
 namespace sendwerk::cmail {
 
@@ -13,11 +17,11 @@ using vmime::net::smtp::SMTPCommand;
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-// The bare address for the envelope ("Firma <a@b.de>" gives "a@b.de").
-std::string envelopeAddress(const QString& address) { return utf8(splitAddress(address).email); }
-
 // Follows the dialog as vmime conducts it: the step is the last command sent, the
 // reply the last line received. SASL exchange lines are masked by vmime and ignored.
+// The session counts as encrypted once a command follows the "220" to STARTTLS: vmime
+// sends the next EHLO only after the handshake, and forgets the encryption when it
+// drops a connection after a refused login.
 class StepTracer : public vmime::net::tracer {
 public:
     explicit StepTracer(Progress& progress) : progress_(progress) {}
@@ -33,7 +37,10 @@ public:
         const QString verb = QString::fromStdString(line).section(' ', 0, 0).toUpper();
         for (const auto& entry : verbs) {
             if (verb == QLatin1String(entry.verb)) {
-                progress_.update([&](SendReport& r) { r.step = QLatin1String(entry.step); });
+                progress_.update([&](SendReport& r) {
+                    if (r.step == QLatin1String(step::starttls) && r.replyCode == 220) r.tls = true;
+                    r.step = QLatin1String(entry.step);
+                });
                 return;
             }
         }
@@ -66,95 +73,152 @@ private:
     Progress& progress_;
 };
 
+QString bytesText(qulonglong bytes) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    return QStringLiteral("%1 (%2 Bytes)")
+        .arg(german.formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat), german.toString(bytes));
+}
+
+// Postfix refuses a name it does not like in EHLO only at MAIL or RCPT, by default.
+bool refusesTheGreeting(const QString& replyText) {
+    return replyText.contains(QLatin1String("helo command rejected"), Qt::CaseInsensitive);
+}
+
+// "552 5.3.4": the mail is too big (RFC 1870, RFC 3463).
+bool refusesTheSize(int code, const QString& replyText) {
+    return code == 552 || replyText.startsWith(QLatin1String("5.3.4"));
+}
+
 }  // namespace
 
 SmtpSession::SmtpSession(const MailRequest& request, const QString& caFile, TimeBudget budget, Progress& progress)
-    : request_(request), budget_(budget), progress_(progress), trust_(std::make_shared<TrustCheck>(caFile)) {}
+    : request_(request), budget_(budget), progress_(progress), login_(request.account, request.requireTls, caFile) {}
 
 SmtpSession::~SmtpSession() { close(); }
 
-void SmtpSession::fail(const QString& message) {
+void SmtpSession::fail(const QString& message, bool ofTheAccount) {
     progress_.update([&](SendReport& r) {
         r.accepted = false;
+        r.accountFailure = ofTheAccount;
         r.message = message;
     });
 }
 
-void SmtpSession::send(const BuiltMessage& message) {
-    const QString server = request_.account.address();
-    try {
-        connect();
-        if (sendEnvelope()) sendData(message);
-    } catch (const vmime::exceptions::operation_timed_out&) {
-        const SendReport now = progress_.snapshot();
-        if (now.step == QLatin1String(step::dataEnd)) {
-            progress_.update([](SendReport& r) { r.deliveryUncertain = true; });
-            fail(
-                QStringLiteral("Zustellung ungewiss: Die Daten sind gesendet, aber der Server hat innerhalb "
-                               "des Zeitbudgets nicht geantwortet"));
-        } else {
-            fail(
-                QStringLiteral("Zeitbudget überschritten: keine Antwort von %1 beim Schritt %2").arg(server, now.step));
-        }
-    } catch (const vmime::security::cert::certificateException&) {
-        progress_.update([](SendReport& r) { r.step = QLatin1String(step::starttls); });
-        fail(trust_->problem().isEmpty() ? QStringLiteral("Serverzertifikat abgelehnt") : trust_->problem());
-    } catch (const vmime::exceptions::command_error& e) {
-        if (e.command() == "STARTTLS")
-            fail(QStringLiteral("Der Server %1 bietet kein STARTTLS an; ohne Verschlüsselung wird nicht gesendet")
-                     .arg(server));
-        else
-            fail(QStringLiteral("Der Server hat %1 abgelehnt: %2")
-                     .arg(QString::fromStdString(e.command()), QString::fromStdString(e.response()).trimmed()));
-    } catch (const vmime::exceptions::authentication_error&) {
-        progress_.update([](SendReport& r) { r.step = QLatin1String(step::auth); });
-        fail(QStringLiteral("Anmeldung am Mail-Server fehlgeschlagen (Benutzer oder Passwort falsch?)"));
-    } catch (const vmime::exceptions::tls_exception& e) {
-        progress_.update([](SendReport& r) { r.step = QLatin1String(step::starttls); });
-        fail(trust_->problem().isEmpty()
-                 ? QStringLiteral("TLS-Aushandlung fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()))
-                 : trust_->problem());
-    } catch (const vmime::exceptions::connection_error& e) {
-        fail(QStringLiteral("Keine Verbindung zu %1: %2").arg(server, QString::fromUtf8(e.what())));
-    } catch (const vmime::exception& e) {
-        fail(QStringLiteral("Fehler beim Senden an %1: %2").arg(server, QString::fromUtf8(e.what())));
-    } catch (const std::exception& e) {
-        fail(QStringLiteral("Fehler beim Senden an %1: %2").arg(server, QString::fromUtf8(e.what())));
+void SmtpSession::failOnTimeout() {
+    const SendReport now = progress_.snapshot();
+    if (now.step == QLatin1String(step::dataEnd)) {
+        progress_.update([](SendReport& r) { r.deliveryUncertain = true; });
+        fail(
+            QStringLiteral("Zustellung ungewiss: Die Daten sind gesendet, aber der Server hat innerhalb "
+                           "des Zeitbudgets nicht geantwortet"));
+    } else {
+        fail(QStringLiteral("Zeitbudget überschritten: keine Antwort von %1 beim Schritt %2")
+                 .arg(request_.account.address(), now.step),
+             inConnectionPhase(now.step));
     }
 }
 
-void SmtpSession::connect() {
-    const ServerAccount& account = request_.account;
-    auto session = vmime::net::session::create();
-    auto authenticator = vmime::make_shared<vmime::security::sasl::defaultSASLAuthenticator>();
-    transport_ = session->getTransport(vmime::utility::url("smtp", utf8(account.host), account.port), authenticator);
+bool SmtpSession::open() {
+    progress_.update([](SendReport& r) { r.step = QLatin1String(step::connect); });
+    const Result<vmime::utility::url> url = login_.url("smtp");
+    if (!url) {
+        fail(url.cause(), true);
+        return false;
+    }
+    try {
+        connect(*url);
+        return !request_.account.wantsAuth() || logIn();
+    } catch (const vmime::exceptions::operation_timed_out&) {
+        failOnTimeout();
+    } catch (const vmime::exceptions::connection_greeting_error& e) {
+        if (progress_.snapshot().step == QLatin1String(step::ehlo))
+            fail(QStringLiteral("Der Server %1 hat die Begrüßung EHLO %2 abgelehnt: %3")
+                     .arg(request_.account.address(), QString::fromStdString(announcedName()),
+                          QString::fromUtf8(e.what()).trimmed()),
+                 true);
+        else
+            fail(login_.failureText(e), true);
+    } catch (const std::exception& e) {
+        // A failed handshake or certificate check counts as the STARTTLS step, whatever
+        // vmime traced last.
+        if (dynamic_cast<const vmime::security::cert::certificateException*>(&e) ||
+            dynamic_cast<const vmime::exceptions::tls_exception*>(&e))
+            progress_.update([](SendReport& r) { r.step = QLatin1String(step::starttls); });
+        fail(login_.failureText(e), true);
+    }
+    return false;
+}
 
-    // Without -starttls TLS is still tried, but then not insisted on.
-    transport_->setProperty("connection.tls", true);
-    transport_->setProperty("connection.tls.required", request_.requireTls);
-    transport_->setProperty("options.need-authentication", account.wantsAuth());
-    transport_->setProperty("options.sasl", true);
-    transport_->setProperty("options.sasl.fallback", false);
+void SmtpSession::connect(const vmime::utility::url& url) {
+    auto session = vmime::net::session::create();
+    transport_ = session->getTransport(url, login_.authenticator());
+    login_.prepare(*transport_);
+    // The login is ours (smtp_login.h), after the TLS check below.
+    transport_->setProperty("options.need-authentication", false);
     transport_->setProperty("options.pipelining", false);
     transport_->setProperty("options.chunking", false);
-    if (account.wantsAuth()) {
-        transport_->setProperty("auth.username", utf8(account.user));
-        transport_->setProperty("auth.password", utf8(account.password));
-    }
-    transport_->setCertificateVerifier(trust_);
     transport_->setTimeoutHandlerFactory(vmime::make_shared<BudgetTimeouts>(budget_));
     transport_->setTracerFactory(vmime::make_shared<StepTracers>(progress_));
-
-    progress_.update([](SendReport& r) { r.step = QLatin1String(step::connect); });
+    transport_->setSocketFactory(vmime::make_shared<SessionSockets>(vmime::platform::getHandler()->getSocketFactory()));
     transport_->connect();
 
     const bool secured = transport_->isSecuredConnection();
     progress_.update([&](SendReport& r) { r.tls = secured; });
-    if (request_.requireTls && !secured) throw vmime::exceptions::command_error("STARTTLS", "");
+    login_.insistOnTls(*transport_);
+}
+
+bool SmtpSession::logIn() {
+    const SmtpLogin login = cmail::logIn(*smtpConnection(), login_.authenticator(), transport_);
+    if (login.outcome == SmtpLogin::LoggedIn) return true;
+    progress_.update([](SendReport& r) { r.step = QLatin1String(step::auth); });
+    fail(login.outcome == SmtpLogin::NoMechanism ? login_.noMechanismText(login.offered) : login_.loginRefusedText(),
+         true);
+    return false;
 }
 
 vmime::shared_ptr<vmime::net::smtp::SMTPConnection> SmtpSession::smtpConnection() const {
     return vmime::dynamicCast<vmime::net::smtp::SMTPTransport>(transport_)->getConnection();
+}
+
+void SmtpSession::transfer(const BuiltMessage& message, const MailAddresses& addresses) {
+    try {
+        if (fitsTheServer(message, addresses) && sendEnvelope(message, addresses)) sendData(message);
+    } catch (const vmime::exceptions::operation_timed_out&) {
+        failOnTimeout();
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("Fehler beim Senden an %1: %2")
+                 .arg(request_.account.address(), QString::fromUtf8(e.what()).trimmed()));
+    }
+}
+
+bool SmtpSession::fitsTheServer(const BuiltMessage& message, const MailAddresses& addresses) {
+    auto connection = smtpConnection();
+    const QString server = request_.account.address();
+    if (addresses.needSmtpUtf8() && !connection->hasExtension("SMTPUTF8")) {
+        // The sender stands in every mail of the account; a recipient only in this one.
+        const MailAddress* sender = addresses.from.needsSmtpUtf8()                            ? &addresses.from
+                                    : addresses.replyTo && addresses.replyTo->needsSmtpUtf8() ? &*addresses.replyTo
+                                                                                              : nullptr;
+        const MailAddress& refused = sender ? *sender : addresses.to;
+        progress_.update([](SendReport& r) { r.step = QLatin1String(step::mail); });
+        fail(QStringLiteral("Die Adresse %1 hat Umlaute vor dem @; der Mail-Server %2 nimmt sie nicht an "
+                            "(er bietet kein SMTPUTF8)")
+                 .arg(refused.written.trimmed(), server),
+             sender != nullptr);
+        return false;
+    }
+    std::vector<vmime::string> size;
+    if (connection->hasExtension("SIZE", &size) && !size.empty()) {
+        const qulonglong limit = QString::fromStdString(size.front()).toULongLong();
+        const qulonglong bytes = message.data.size();
+        if (limit > 0 && bytes > limit) {
+            progress_.update([](SendReport& r) { r.step = QLatin1String(step::size); });
+            fail(QStringLiteral("Die Mail ist %1 groß, der Mail-Server %2 nimmt höchstens %3 an; nichts gesendet")
+                     .arg(bytesText(bytes), server, bytesText(limit)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SmtpSession::expectReply(int lowest, int highest, const char* failedStep, const QString& why) {
@@ -162,13 +226,22 @@ bool SmtpSession::expectReply(int lowest, int highest, const char* failedStep, c
     const auto reply = connection->readResponse();
     const int code = reply->getCode();
     if (code >= lowest && code <= highest) return true;
+    const QString text = QString::fromUtf8(reply->getLastLine().getText().c_str()).trimmed();
     progress_.update([&](SendReport& r) { r.step = QLatin1String(failedStep); });
-    fail(why + QStringLiteral(": ") + QString::number(code) + ' ' +
-         QString::fromUtf8(reply->getLastLine().getText().c_str()).trimmed());
+    if (refusesTheGreeting(text))
+        fail(QStringLiteral("Der Server %1 lehnt den Namen ab, mit dem cmail sich meldet (EHLO %2): %3 %4")
+                 .arg(request_.account.address(), QString::fromStdString(announcedName()))
+                 .arg(code)
+                 .arg(text),
+             true);
+    else
+        // The sender is the account's: refused at MAIL, every mail would be (unless too big).
+        fail(why + QStringLiteral(": ") + QString::number(code) + ' ' + text,
+             QLatin1String(failedStep) == QLatin1String(step::mail) && !refusesTheSize(code, text));
     return false;
 }
 
-bool SmtpSession::sendEnvelope() {
+bool SmtpSession::sendEnvelope(const BuiltMessage& message, const MailAddresses& addresses) {
     auto connection = smtpConnection();
     const bool dsnOffered = connection->hasExtension("DSN");
     const bool dsn = request_.dsn.any() && dsnOffered;
@@ -178,14 +251,18 @@ bool SmtpSession::sendEnvelope() {
             r.dsnNote = QStringLiteral("Der Server bietet kein DSN an; ohne Zustellbenachrichtigung gesendet");
     });
 
-    std::string mail = "MAIL FROM:<" + envelopeAddress(request_.from) + '>';
-    std::string rcpt = "RCPT TO:<" + envelopeAddress(request_.to) + '>';
+    std::string mail = "MAIL FROM:<" + utf8(addresses.from.envelope()) + '>';
+    std::string rcpt = "RCPT TO:<" + utf8(addresses.to.envelope()) + '>';
+    if (connection->hasExtension("SIZE")) mail += " SIZE=" + std::to_string(message.data.size());
+    if (addresses.needSmtpUtf8()) mail += " SMTPUTF8";
     if (dsn) {
         mail += " RET=HDRS";
         rcpt += " NOTIFY=" + request_.dsn.notifyValue().toStdString();
     }
     connection->sendRequest(SMTPCommand::createCommand(mail));
-    if (!expectReply(200, 299, step::mail, QStringLiteral("Absender abgelehnt"))) return false;
+    if (!expectReply(200, 299, step::mail,
+                     QStringLiteral("Absender %1 abgelehnt").arg(addresses.from.written.trimmed())))
+        return false;
     connection->sendRequest(SMTPCommand::createCommand(rcpt));
     return expectReply(200, 299, step::rcpt, QStringLiteral("Empfänger %1 abgelehnt").arg(request_.to));
 }
@@ -221,8 +298,17 @@ bool SmtpSession::sendData(const BuiltMessage& message) {
 
 void SmtpSession::close() {
     if (!transport_) return;
+    // vmime does not wait for the answer to its QUIT, and says none on a connection it
+    // did not finish opening. Every connection that still stands is closed here, the
+    // answer awaited within the budget.
     try {
-        if (transport_->isConnected()) transport_->disconnect();
+        const auto connection = smtpConnection();
+        const auto socket = connection ? connection->getSocket() : nullptr;
+        if (socket && socket->isConnected()) {
+            connection->sendRequest(SMTPCommand::QUIT());
+            connection->readResponse();
+            socket->disconnect();
+        }
     } catch (const vmime::exception&) {
         // The result is written already; a failing goodbye changes nothing.
     }

@@ -1,54 +1,67 @@
-// One SMTP session with the office's mail server, on vmime: connect, STARTTLS (required
-// when the order says so, with the certificate checked by TrustCheck), AUTH through SASL,
-// then our own MAIL FROM / RCPT TO with the DSN parameters vmime 0.9.2 cannot send
-// (RET=HDRS, NOTIFY=...), only when the server advertises DSN, and DATA through vmime's
-// dot-filtering stream. Every wait is bounded by the run's TimeBudget.
+// One SMTP session with the office's mail server, on vmime: open() connects, secures the
+// connection and logs in with the account part of mailaccount/secure_login.h (STARTTLS
+// required when the order says so, the certificate checked, one login mechanism);
+// transfer() then runs one mail transaction with our own MAIL FROM / RCPT TO (the DSN
+// parameters vmime 0.9.2 cannot send, SIZE, SMTPUTF8) and DATA through vmime's
+// dot-filtering stream; close() says QUIT. Every wait is bounded by the run's
+// TimeBudget. EHLO announces the name of ehlo_name.h.
 //
-// Guarantees: send() never throws; it records every step, the server's last reply and
-// the outcome in the Progress, so the result can be written at any moment. No command
-// that carries the password goes out before TLS is up when TLS is required.
-// Not thread-safe; one session per run.
+// Before MAIL FROM, transfer() refuses what the server would refuse only after the
+// upload or could not carry: a mail above the size the server announces (SIZE), an
+// address with umlauts before its "@" when the server offers no SMTPUTF8.
+//
+// Guarantees: no member throws; every step, the server's last reply and the outcome go
+// into the Progress, so the result can be written at any moment. What fails in open()
+// is the account's failure (SendReport::accountFailure), as is a sender address the
+// server cannot carry; a failure of the recipient or of this mail's size or data is the
+// mail's. No command that carries the password goes out before TLS is up when TLS is
+// required. Not thread-safe. The session stays usable for more transactions after one
+// that succeeded.
 #pragma once
 
 #include "arguments.h"
+#include "mail_address.h"
 #include "message_builder.h"
 #include "progress.h"
 #include "time_budget.h"
+
+#include "mailaccount/secure_login.h"
 
 #include <vmime/net/smtp/SMTPConnection.hpp>
 #include <vmime/net/transport.hpp>
 
 #include <QString>
 
-#include <memory>
-
 namespace sendwerk::cmail {
-
-class TrustCheck;
 
 class SmtpSession {
 public:
     SmtpSession(const MailRequest& request, const QString& caFile, TimeBudget budget, Progress& progress);
     ~SmtpSession();
 
-    // Connects and hands over the message; the outcome is in the Progress.
-    void send(const BuiltMessage& message);
+    // Connects and logs in; false after recording the account's failure.
+    bool open();
+    // One mail; the outcome is in the Progress.
+    void transfer(const BuiltMessage& message, const MailAddresses& addresses);
     // Says goodbye (QUIT) if still connected; call after the result is safe.
     void close();
 
 private:
-    void connect();
-    // Both return false after recording a refusal by the server.
-    bool sendEnvelope();
+    void connect(const vmime::utility::url& url);
+    bool logIn();
+    // Each returns false after recording why the mail cannot go.
+    bool fitsTheServer(const BuiltMessage& message, const MailAddresses& addresses);
+    bool sendEnvelope(const BuiltMessage& message, const MailAddresses& addresses);
     bool sendData(const BuiltMessage& message);
-    void fail(const QString& message);
+    void fail(const QString& message, bool ofTheAccount = false);
+    void failOnTimeout();
     vmime::shared_ptr<vmime::net::smtp::SMTPConnection> smtpConnection() const;
     bool expectReply(int lowest, int highest, const char* failedStep, const QString& why);
 
     const MailRequest& request_;
     TimeBudget budget_;
     Progress& progress_;
-    std::shared_ptr<TrustCheck> trust_;
+    mailaccount::SecureLogin login_;
     vmime::shared_ptr<vmime::net::transport> transport_;
 };
 

@@ -1,6 +1,6 @@
-// dbfbrowse as a program: how it answers a wrong call and a table it cannot open.
+// dbfbrowse as a program: how it answers a wrong call. (A table it cannot open is told in
+// a message box: cannot_open_test.sh shows it under a virtual X server.)
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,7 @@ ToolRun dbfbrowse(const QStringList& arguments) {
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-TEST(Dbfbrowse, WrongCallsAndMissingTablesAreToldAndEndTheProgram) {
-    QTemporaryDir dir;
-    const QString missing = dir.path() + "/best.dbf";
+TEST(Dbfbrowse, WrongCallsAreToldAndEndTheProgram) {
     const struct {
         QStringList arguments;
         int code;
@@ -30,8 +28,7 @@ TEST(Dbfbrowse, WrongCallsAndMissingTablesAreToldAndEndTheProgram) {
     } cases[] = {
         {{}, 2, "Aufruf: dbfbrowse DATEI [--read-only]"},
         {{"a.dbf", "b.dbf"}, 2, "Aufruf: dbfbrowse DATEI [--read-only]"},
-        {{missing}, 1, QString::fromUtf8("Datei kann nicht geöffnet werden: ") + missing},
-        {{missing, "--read-only"}, 1, QString::fromUtf8("Datei kann nicht geöffnet werden: ") + missing},
+        {{"--read-only"}, 2, "Aufruf: dbfbrowse DATEI [--read-only]"},
     };
     for (const auto& c : cases) {
         const ToolRun run = dbfbrowse(c.arguments);

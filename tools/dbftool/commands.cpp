@@ -4,7 +4,7 @@
 #include "dbf/ntx_builder.h"
 #include "dbf/ntx_format.h"
 #include "dbf/table.h"
-#include "platform/code_page.h"
+#include "dbf/code_pages.h"
 #include "record_text.h"
 
 #include <QDir>
@@ -21,8 +21,10 @@ namespace {
 using dbf::FieldDef;
 using dbf::Table;
 
+// The FoxPro-compatible open reads the office's dBASE tables as the plain one does, and
+// FoxPro, Visual FoxPro and dBASE IV tables besides.
 std::unique_ptr<Table> openTable(const QString& path, dbf::ShareMode mode) {
-    Result<std::unique_ptr<Table>> opened = Table::open(path, mode);
+    Result<std::unique_ptr<Table>> opened = Table::open(path, mode, dbf::Dialect::FoxPro);
     if (!opened) throw std::runtime_error(path.toStdString() + ": the table is in use by another program");
     return std::move(*opened);
 }
@@ -33,7 +35,7 @@ std::unique_ptr<Table> openTable(const QString& path, dbf::ShareMode mode) {
 
 // The stored form of one value, checked before anything is written.
 QByteArray storedValue(const Table& table, const FieldDef& field, const QString& value) {
-    const Result<QByteArray> bytes = dbf::storedBytes(field, value);
+    const Result<QByteArray> bytes = dbf::storedBytes(field, value, table.codePage());
     if (!bytes) refuse(table, bytes.cause());
     return *bytes;
 }
@@ -84,6 +86,27 @@ QList<IndexFile> indexesOf(const Table& table) {
     return found;
 }
 
+QByteArray hexByte(int value) { return "0x" + QByteArray::number(value, 16).toUpper().rightJustified(2, '0'); }
+
+QByteArray versionName(int version) {
+    switch (version) {
+    case 0x03: return "dBASE III";
+    case 0x83: return "dBASE III with memo";
+    case 0x8B: return "dBASE IV with memo";
+    case 0xF5: return "FoxPro 2 with memo";
+    default: return "Visual FoxPro";
+    }
+}
+
+// A name without extension gets ".dbf" (and its memo file ".dbt") when it is written in
+// small letters: other programs on Linux look for "name.dbt" beside "name.dbf".
+QString newTableName(const QString& path) {
+    if (!QFileInfo(path).suffix().isEmpty()) return path;
+    const QString name = QFileInfo(path).fileName();
+    const bool small = name == name.toLower() && name != name.toUpper();
+    return small ? path + QStringLiteral(".dbf") : path;
+}
+
 }  // namespace
 
 int info(const QString& path, const Output& out) {
@@ -91,8 +114,8 @@ int info(const QString& path, const Output& out) {
     const int version = table->versionByte();
     QByteArray text;
     text += "file: " + table->path().toUtf8() + '\n';
-    text += "version: 0x" + QByteArray::number(version, 16).toUpper().rightJustified(2, '0') +
-            (version == 0x83 ? " (dBASE III with memo)\n" : " (dBASE III)\n");
+    text += "version: " + hexByte(version) + " (" + versionName(version) + ")\n";
+    text += "code page: " + hexByte(table->codePage().mark()) + " (" + table->codePage().name().toLatin1() + ")\n";
     text += "last update: " + table->lastUpdate().toString(Qt::ISODate).toLatin1() + '\n';
     text += "records: " + QByteArray::number(table->recCount()) + '\n';
     text += "header length: " + QByteArray::number(table->headerLength()) + '\n';
@@ -100,7 +123,7 @@ int info(const QString& path, const Output& out) {
     text += "fields:\n";
     for (const FieldDef& f : table->fields())
         text += "  " + f.name.toLatin1() + ' ' + f.type + ' ' + QByteArray::number(f.width) + ' ' +
-                QByteArray::number(f.decimals) + '\n';
+                QByteArray::number(f.decimals) + (f.hidden ? " (hidden)" : "") + '\n';
     out(text);
     return 0;
 }
@@ -116,7 +139,7 @@ int dump(const QString& path, bool csv, const Output& out) {
 int create(const QString& path, const QStringList& definitions, const Output&) {
     QList<FieldDef> fields;
     for (const QString& definition : definitions) fields.append(parseFieldDefinition(path, definition));
-    const Result<void> created = Table::create(path, fields);
+    const Result<void> created = Table::create(newTableName(path), fields);
     if (!created) throw std::runtime_error(created.cause().toStdString());
     return 0;
 }
@@ -152,8 +175,10 @@ int index(const QString& path, const QString& ntx, const QString& expression, co
 int seek(const QString& path, const QString& ntx, const QString& key, const Output& out) {
     auto table = openTable(path, dbf::ShareMode::Shared);
     table->setIndex(ntx);
-    const Encoded encoded = encode1252(key);
-    if (!encoded.complete()) refuse(*table, "the key holds characters that Windows-1252 cannot store");
+    const Encoded encoded = table->codePage().encode(key);
+    if (!encoded.complete())
+        refuse(*table, QStringLiteral("der Schlüssel enthält Zeichen, die %1 nicht kennt: %2")
+                           .arg(table->codePage().name(), encoded.unmappable));
     if (!table->seek(encoded.bytes)) return 1;
     out(plainLine(recordRow(*table)));
     return 0;

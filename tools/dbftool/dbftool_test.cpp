@@ -1,9 +1,11 @@
 // dbftool run as a program, as an operator would: exit codes, output, one-line errors.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "raw_tables.h"
 #include "support/temp_office.h"
 
 namespace {
@@ -16,6 +18,13 @@ struct ToolRun {
 
 class DbftoolTest : public ::testing::Test {
 protected:
+    // A table written by python3-dbf (tests/dbf/python_dbf_tables.py).
+    void peerTable(const QStringList& arguments) {
+        QProcess peer;
+        peer.start("/usr/bin/python3",
+                   QStringList{sendwerk::testing::sourceDir() + "/tests/dbf/python_dbf_tables.py"} + arguments);
+        ASSERT_TRUE(peer.waitForFinished(30000) && peer.exitCode() == 0) << peer.readAllStandardError().toStdString();
+    }
     ToolRun dbftool(const QStringList& arguments) {
         QProcess process;
         process.setWorkingDirectory(dir.path());
@@ -61,6 +70,8 @@ TEST_F(DbftoolTest, CreateAppendDumpIndexAndSeek) {
             EXPECT_EQ(run.out, step.out) << what;
         }
     }
+    // Named in the case of the name: LibreOffice on Linux looks for "best.dbt" beside "best.dbf".
+    EXPECT_EQ(QDir(dir.path()).entryList({"best.*"}, QDir::Files, QDir::Name), (QStringList{"best.dbf", "best.dbt"}));
     const ToolRun info = dbftool({"info", "best"});
     EXPECT_TRUE(info.out.contains("records: 2\n")) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains("  BETRAG N 8 2\n")) << info.out.toStdString();
@@ -79,6 +90,73 @@ TEST_F(DbftoolTest, DumpsAPeerTableWithUmlautsMemosAndADeletedRecord) {
               "1\t\tM\xC3\xBCller\t-3.50\t20240715\tT\tEmail: k@f\\r\\nZweite Zeile \xC3\xA4\xC3\xB6\xC3\xBC\n"
               "2\t\tWei\xC3\x9F\t12345.67\t\tF\t\n"
               "3\t*\tgel\xC3\xB6scht\t1.00\t19991231\t\tweg\n");
+}
+
+TEST_F(DbftoolTest, DumpsFoxProAndVisualFoxProTablesInTheirCodePages) {
+    peerTable({"foxpro", dir.path() + "/fox.dbf"});
+    peerTable({"visualfoxpro", dir.path() + "/vfp.dbf"});
+    const struct {
+        const char* table;
+        QByteArray dump;
+        QByteArray info;  // a line of the info
+    } cases[] = {
+        {"fox",
+         "RECNO\tDELETED\tNAME\tBETRAG\tKURS\tTAG\tOK\tNOTIZ\n"
+         "1\t\tM\xC3\xBCller\t-3.50\t1.500\t20240715\tT\tMemo \xC3\xA4\xC3\xB6\xC3\xBC\n"
+         "2\t\tWei\xC3\x9F\t12345.67\t\t\tF\t\n",
+         "code page: 0x02 (DOS 850)\n"},
+        {"vfp",
+         "RECNO\tDELETED\tNAME\tBETRAG\tKURS\tANZAHL\tTAG\tOK\tNOTIZ\tPREIS\tWANN\tWERT\n"
+         "1\t\tM\xC3\xBCller\t-3.50\t1.500\t42\t20240715\tT\tMemo \xC3\xA4\xC3\xB6\xC3\xBC\t12.5000\t"
+         "20240715 12:34:56\t2.5\n"
+         "2\t\tWei\xC3\x9F\t12345.67\t\t-7\t\tF\t\t0.0000\t\t0\n",
+         "version: 0x30 (Visual FoxPro)\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun dump = dbftool({"dump", c.table});
+        EXPECT_EQ(dump.code, 0) << c.table << ": " << dump.err.toStdString();
+        EXPECT_EQ(dump.out, c.dump) << c.table;
+        const ToolRun info = dbftool({"info", c.table});
+        EXPECT_TRUE(info.out.contains(c.info)) << info.out.toStdString();
+    }
+}
+
+// What other programs write for no value reads as empty: a number of asterisks, a
+// date of zeros; a deleted record carries its mark.
+TEST_F(DbftoolTest, OtherProgramsEmptyMarkersReadEmptyAndDeletedRecordsAreMarked) {
+    sendwerk::dbf::testing::writeFile(
+        dir.path() + "/leer.dbf",
+        sendwerk::dbf::testing::rawTable({{"N", 'N', 5}, {"TAG", 'D', 8}},
+                                         {" *****00000000", "*   4220240715", "     0        "}));
+    const ToolRun run = dbftool({"dump", "leer"});
+    EXPECT_EQ(run.out, "RECNO\tDELETED\tN\tTAG\n1\t\t\t\n2\t*\t42\t20240715\n3\t\t0\t\n");
+}
+
+TEST_F(DbftoolTest, NumbersKeepEveryDigitAndTablesTheirCodePage) {
+    ASSERT_EQ(dbftool({"create", "zahlen", "Z:N:20", "P:N:20:4", "NAME:C:10"}).code, 0);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/zahlen.dbf")) << "a name in small letters, small extensions";
+    EXPECT_TRUE(dbftool({"info", "zahlen"}).out.contains("code page: 0x03 (Windows-1252)\n"));
+    ASSERT_EQ(dbftool({"append", "zahlen", "Z=12345678901234567890", "P=-12345678901234,5678",
+                       QString::fromUtf8("NAME=€ „x“")})
+                  .code,
+              0);
+    EXPECT_EQ(dbftool({"dump", "zahlen"}).out,
+              "RECNO\tDELETED\tZ\tP\tNAME\n1\t\t12345678901234567890\t-12345678901234.5678\t\xE2\x82\xAC "
+              "\xE2\x80\x9Ex\xE2\x80\x9C\n");
+    const ToolRun rounded = dbftool({"append", "zahlen", "P=1.23456"});
+    EXPECT_EQ(rounded.code, 2);
+    EXPECT_TRUE(rounded.err.contains(
+        QString::fromUtf8("„1.23456“ passt nicht in P: höchstens 4 Stellen nach dem Komma").toUtf8()))
+        << rounded.err.toStdString();
+
+    peerTable({"codepage", dir.path() + "/west.dbf", "cp850", QString::fromUtf8("Müller Straße")});
+    ASSERT_EQ(dbftool({"append", "west", QString::fromUtf8("NAME=Köln")}).code, 0);
+    const ToolRun euro = dbftool({"append", "west", QString::fromUtf8("NAME=5 €")});
+    EXPECT_EQ(euro.code, 2);
+    EXPECT_TRUE(euro.err.contains(QString::fromUtf8("die DOS 850 nicht kennt: €").toUtf8())) << euro.err.toStdString();
+    EXPECT_EQ(dbftool({"dump", "west"}).out,
+              "RECNO\tDELETED\tNAME\tNR\n1\t\tM\xC3\xBCller Stra\xC3\x9F"
+              "e\t1\n2\t\tK\xC3\xB6ln\t\n");
 }
 
 TEST_F(DbftoolTest, AppendNamesTheIndexesBesideTheTableThatNeedRebuilding) {

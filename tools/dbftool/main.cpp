@@ -25,9 +25,11 @@ constexpr const char* help =
     "       dbftool index TABLE INDEX.ntx EXPRESSION\n"
     "       dbftool seek TABLE INDEX.ntx KEY\n"
     "       dbftool --help | --version\n"
-    "Looks into and maintains the office's dBASE tables (DBF, DBT memos, NTX indexes).\n"
-    "Text in and out is UTF-8, stored as Windows-1252. append refuses a value its field\n"
-    "cannot hold and names the indexes beside the table that need \"dbftool index\" again.\n"
+    "Looks into and maintains the office's dBASE tables (DBF, DBT memos, NTX indexes), and\n"
+    "FoxPro, Visual FoxPro and dBASE IV tables. Text in and out is UTF-8, stored in the\n"
+    "table's code page (header byte 29; new tables are Windows-1252, marked 0x03).\n"
+    "append refuses a value its field cannot hold (numbers digit for digit) and names the\n"
+    "indexes beside the table that need \"dbftool index\" again.\n"
     "Exit status: 0 done, 1 seek found nothing, 2 error (one line on stderr).\n";
 
 int run(const QStringList& args) {

@@ -5,14 +5,14 @@
 //
 // Without options it makes the start-up checks (and so never runs beside the window or
 // another copy), runs Senden() once, prints one line per order and a summary, and
-// returns the exit status
-//   0  everything was sent (or the outbox was empty),
-//   4  the run was completed with failed, quarantined or unaddressable orders,
-//   5  nothing was sent: the connection data are incomplete,
-//   3  the mail client did not answer or could not be started (the run ended early),
-//   1  start-up refused (the office's message on `err`),
-//   2  bad arguments (usage on `err`) or a runtime error (file and cause on `err`).
-// --list and --dry-run only read; --requeue does what the WIEDERHOLEN buttons do.
+// returns one of the statuses of exit_status.h: everything sent (or the outbox empty),
+// completed with failed, quarantined or unaddressable orders, no connection data, no
+// answer of the mail client, the mail account unusable (no connection, TLS, login: the
+// run ended early, every order waits in the outbox, the cause on `err`), the queue held
+// by the window or another copy (nothing done, no fault), start-up refused (the message on `err`; also a missing outbox
+// folder), bad arguments (usage on `err`) or a runtime error (file and cause on `err`).
+// Quiet, a run that changed nothing prints nothing. --list and --dry-run only read;
+// --requeue does what the WIEDERHOLEN buttons do, and with --dry-run only shows it.
 //
 // The settings file is found as always (SENDWERK_CONFIG, ...); relative DOS paths start
 // in the current folder. Never throws. One call at a time: the queue is single-threaded.

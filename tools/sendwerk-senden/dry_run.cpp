@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "order_count.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "queue/connection_data.h"
@@ -24,6 +25,9 @@ QString shellQuoted(QString argument) {
     return QLatin1Char('\'') + argument.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
+// What the client finds on its standard input; the password itself is not shown.
+const QString kPasswordInput = QStringLiteral(" < (Passwort aus CMail\\Verbindung.dat)");
+
 QString verdictText(const RecipientResult& check, const QByteArray& written) {
     const QString resolved = check.address != written ? QStringLiteral(" → ") + decode1252(check.address) : QString();
     switch (check.verdict) {
@@ -35,20 +39,42 @@ QString verdictText(const RecipientResult& check, const QByteArray& written) {
     return {};
 }
 
+// The mail client as the run would start it: the native program found for
+// "CMail\cmail.exe", or else the file to provide, "CMail/cmail" below the data root.
+struct MailClientFile {
+    QString path;
+    bool found = false;
+};
+
+MailClientFile mailClientFile(const QString& cDatver, const FileSystem& files, const ProgramFinder& findProgram) {
+    const QStringList command = findProgram(mailProgram(cDatver));
+    if (!command.isEmpty()) return {command.first(), true};
+    const QString wanted = cDatver + QStringLiteral("CMail\\cmail");
+    const QString native = files.native(wanted);
+    return {native.isEmpty() ? wanted : native, false};
+}
+
 class DryRun {
 public:
-    DryRun(const QString& cDatver, QueueContext& context)
+    DryRun(const QString& cDatver, QueueContext& context, const ProgramFinder& findProgram)
         : cDatver_(cDatver),
           context_(context),
           whitelist_(Whitelist::read(cDatver, context.files)),
-          connection_(readConnectionData(cDatver, context.files)) {}
+          connection_(readConnectionData(cDatver, context.files)),
+          client_(mailClientFile(cDatver, context.files, findProgram)) {}
 
     QString run() {
         const QStringList orders = context_.files.list(orderPattern(cDatver_, Folder::Outbox));
-        QString text = QStringLiteral(
-                           "Probelauf: %1 Aufträge im Ausgang; es wird nichts gesendet, verschoben oder "
-                           "geschrieben.\n")
-                           .arg(orders.size());
+        QString text =
+            QStringLiteral("Probelauf: %1 im Ausgang; es wird nichts gesendet, verschoben oder geschrieben.\n")
+                .arg(orderCount(orders.size()));
+        if (client_.found)
+            text += QStringLiteral("Mail-Programm: %1\n").arg(client_.path);
+        else
+            text += QStringLiteral(
+                        "ACHTUNG: das Mail-Programm fehlt: legen Sie %1 an (zum Beispiel als Verknüpfung auf "
+                        "/usr/bin/cmail); eine Sende-Runde bräche beim ersten Auftrag ab.\n")
+                        .arg(client_.path);
         if (whitelist_.missing())
             text += QStringLiteral("ACHTUNG: %1 fehlt, jeder Empfänger käme in die Quarantäne.\n")
                         .arg(Whitelist::path(cDatver_));
@@ -77,12 +103,10 @@ private:
                                                          context_.areas, context_.orderTableFolder);
             text += QStringLiteral("  ") + decode1252(written) + verdictText(check, written) + QLatin1Char('\n');
             if (check.verdict == Verdict::Send && connection_.data)
-                text +=
-                    QStringLiteral("    ") +
-                    shownCall(mailProgram(cDatver_),
-                              orderArguments(*connection_.data, orderMailFor(names->cMailResName, mail, check.address)),
-                              *connection_.data) +
-                    QLatin1Char('\n');
+                text += QStringLiteral("    ") +
+                        shownCall(client_.path, orderArguments(*connection_.data, orderMailFor(names->cMailResName,
+                                                                                               mail, check.address))) +
+                        kPasswordInput + QLatin1Char('\n');
         }
         return text;
     }
@@ -91,22 +115,19 @@ private:
     QueueContext& context_;
     const Whitelist whitelist_;
     const ConnectionRead connection_;
+    const MailClientFile client_;
 };
 
 }  // namespace
 
-QString shownCall(const QString& program, const QList<QByteArray>& arguments, const ConnectionData& connection) {
-    const QByteArray account = "-host:" + connection.cSend_User + ':' + connection.cSend_PW + '@';
+QString shownCall(const QString& program, const QList<QByteArray>& arguments) {
     QStringList shown{shellQuoted(program)};
-    for (const QByteArray& argument : arguments) {
-        QByteArray masked = argument;
-        if (!connection.cSend_PW.isEmpty() && argument.startsWith(account))
-            masked = "-host:" + connection.cSend_User + ":***@" + argument.mid(account.size());
-        shown << shellQuoted(decode1252(masked));
-    }
+    for (const QByteArray& argument : arguments) shown << shellQuoted(decode1252(argument));
     return shown.join(QLatin1Char(' '));
 }
 
-QString dryRun(const QString& cDatver, QueueContext& context) { return DryRun(cDatver, context).run(); }
+QString dryRun(const QString& cDatver, QueueContext& context, const ProgramFinder& findProgram) {
+    return DryRun(cDatver, context, findProgram).run();
+}
 
 }  // namespace sendwerk::senden

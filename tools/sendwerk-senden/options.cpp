@@ -3,19 +3,28 @@
 namespace sendwerk::senden {
 
 const char* const kUsage =
-    "usage: sendwerk-senden [--panes | --quiet]\n"
-    "       sendwerk-senden --list | --dry-run | --requeue failure|quarantine\n"
-    "       sendwerk-senden --help | --version\n"
-    "One send run over the office's outbox, without a window (see sendwerk-senden(1)).\n"
-    "  --list        the outbox, failure and quarantine folders: name, age, size, recipients\n"
-    "  --dry-run     the recipient checks and the mail client call of each order; sends,\n"
-    "                moves and writes nothing\n"
-    "  --requeue F   moves the orders of the failure or quarantine folder back into the outbox\n"
-    "  --panes       prints every change of the window's report panes\n"
-    "  --quiet       prints only the summary and errors\n"
-    "Exit status: 0 all sent, 4 orders failed, quarantined or without address, 5 connection\n"
-    "data incomplete, 3 the mail client did not answer, 1 start-up refused, 2 bad arguments\n"
-    "or a runtime error.\n";
+    "Aufruf: sendwerk-senden [--panes | -q]\n"
+    "        sendwerk-senden -l | -n | --requeue failure|quarantine [-n]\n"
+    "        sendwerk-senden -h | -V\n"
+    "Eine Sende-Runde über den Mail-Ausgang des Büros, ohne Fenster (siehe sendwerk-senden(1)).\n"
+    "  -l, --list          Ausgang, Failure- und Quarantine-Ordner: Name, Alter, Größe, Empfänger\n"
+    "  -n, --dry-run       zeigt für jeden Auftrag die Empfängerprüfung und den Aufruf des\n"
+    "                      Mail-Programms; sendet, verschiebt und schreibt nichts\n"
+    "  --requeue ORDNER    holt die Aufträge des Failure- oder Quarantine-Ordners (failure,\n"
+    "                      quarantine) zurück in den Ausgang; mit -n zeigt es nur, welche\n"
+    "  --panes             gibt jede Änderung der Anzeigefelder des Fensters aus\n"
+    "  -q, --quiet         nur die Zusammenfassung und Fehler; nichts, wenn nichts geschah\n"
+    "  -h, --help          diese Hilfe\n"
+    "  -V, --version       die Version\n"
+    "Rückgabewert:\n"
+    "   0  alles gesendet, oder der Ausgang war leer\n"
+    "   4  Sende-Runde beendet, mit Aufträgen in Fehler, Quarantäne oder ohne Adresse\n"
+    "   5  nichts gesendet: die Verbindungsdaten sind unvollständig\n"
+    "   3  das Mail-Programm antwortete nicht oder fehlt: Sende-Runde abgebrochen\n"
+    "   6  das Mail-Konto ist nicht nutzbar (Verbindung, TLS, Anmeldung): Sende-Runde abgebrochen\n"
+    "  75  eine andere Sende-Runde oder das Fenster läuft: nichts getan\n"
+    "   1  Start abgelehnt (kein Zentral-Server, keine Einstellungstabelle, kein Ausgang)\n"
+    "   2  falscher Aufruf oder Laufzeitfehler\n";
 
 namespace {
 
@@ -25,6 +34,10 @@ Options refuse(const QString& why) {
     return refused;
 }
 
+bool is(const QString& argument, const char16_t* shortForm, const char16_t* longForm) {
+    return argument == shortForm || argument == longForm;
+}
+
 }  // namespace
 
 Options parseOptions(const QStringList& arguments) {
@@ -32,6 +45,14 @@ Options parseOptions(const QStringList& arguments) {
     bool taskGiven = false;
     bool outputGiven = false;
     const auto setTask = [&](Task task) {
+        // --requeue and --dry-run together are the requeue's preview, in either order.
+        const bool requeueAndDryRun = (options.task == Task::Requeue && task == Task::DryRun) ||
+                                      (options.task == Task::DryRun && task == Task::Requeue);
+        if (taskGiven && requeueAndDryRun && !options.preview) {
+            options.task = Task::Requeue;
+            options.preview = true;
+            return true;
+        }
         if (taskGiven) return false;
         options.task = task;
         taskGiven = true;
@@ -46,17 +67,17 @@ Options parseOptions(const QStringList& arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         bool fits = true;
-        if (a == u"--help")
+        if (is(a, u"-h", u"--help"))
             fits = setTask(Task::Help);
-        else if (a == u"--version")
+        else if (is(a, u"-V", u"--version"))
             fits = setTask(Task::Version);
-        else if (a == u"--list")
+        else if (is(a, u"-l", u"--list"))
             fits = setTask(Task::List);
-        else if (a == u"--dry-run")
+        else if (is(a, u"-n", u"--dry-run"))
             fits = setTask(Task::DryRun);
         else if (a == u"--panes")
             fits = setOutput(Output::Panes);
-        else if (a == u"--quiet")
+        else if (is(a, u"-q", u"--quiet"))
             fits = setOutput(Output::Quiet);
         else if (a == u"--requeue" || a.startsWith(u"--requeue=")) {
             const QString folder = a.contains(u'=') ? a.section(u'=', 1) : arguments.value(++i);

@@ -1,6 +1,7 @@
 // The command line of sendwerk-senden: what to do (one send run, a listing of the queue,
-// a dry run, a requeue, help, version) and how much to print. Anything it does not know
-// is refused with a German reason, so nothing is sent on a typing mistake.
+// a dry run, a requeue or its preview, help, version) and how much to print. Long
+// options and the usual short ones (-h, -V, -q, -n, -l). Anything it does not know is
+// refused with a German reason, so nothing is sent on a typing mistake.
 #pragma once
 
 #include <QString>
@@ -17,6 +18,7 @@ struct Options {
     Task task = Task::Send;
     Output output = Output::OrderLines;
     Folder requeueFrom = Folder::Failure;  // only for Task::Requeue
+    bool preview = false;                  // Task::Requeue with --dry-run: show, move nothing
     QString refused;                       // why the command line was refused; empty when usable
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "exit_status.h"
+#include "order_count.h"
 #include "platform/code_page.h"
 
 namespace sendwerk::senden {
@@ -83,30 +85,39 @@ void OrderReport::print(Order& order) const {
 QString OrderReport::summary() const {
     std::map<Kind, int> count;
     for (const Order& order : done_) ++count[order.kind()];
-    QString text = QStringLiteral("%1 Aufträge: %2 gesendet, %3 Fehler, %4 Quarantäne, %5 ohne Adresse")
-                       .arg(done_.size())
+    QString text = QStringLiteral("%1: %2 gesendet, %3 Fehler, %4 Quarantäne, %5 ohne Adresse")
+                       .arg(orderCount(done_.size()))
                        .arg(count[Kind::Sent])
                        .arg(count[Kind::Failure])
                        .arg(count[Kind::Quarantine])
                        .arg(count[Kind::NoAddress]);
-    if (count[Kind::Left] > 0) text += QStringLiteral(", %1 bleiben im Ausgang").arg(count[Kind::Left]);
+    if (count[Kind::Left] == 1) text += QStringLiteral(", 1 bleibt im Ausgang");
+    if (count[Kind::Left] > 1) text += QStringLiteral(", %1 bleiben im Ausgang").arg(count[Kind::Left]);
     return text;
+}
+
+bool OrderReport::filedAny() const {
+    for (const Order& order : done_)
+        for (const RecipientLine& r : order.recipients)
+            if (r.kind == Kind::Sent || r.kind == Kind::Failure || r.kind == Kind::Quarantine) return true;
+    return false;
 }
 
 int OrderReport::exitStatus(RunEnd end) const {
     switch (end) {
-    case RunEnd::EmptyOutbox: return 0;
+    case RunEnd::EmptyOutbox: return exit_status::Done;
     case RunEnd::Completed: {
         const bool allSent =
             std::all_of(done_.cbegin(), done_.cend(), [](const Order& o) { return o.kind() == Kind::Sent; });
-        return allSent ? 0 : 4;
+        return allSent ? exit_status::Done : exit_status::NotAllSent;
     }
-    case RunEnd::NoConnectionData: return 5;
+    case RunEnd::NoConnectionData: return exit_status::NoConnectionData;
     case RunEnd::NoAnswer:
-    case RunEnd::NoClient: return 3;
+    case RunEnd::NoClient: return exit_status::NoAnswer;
+    case RunEnd::AccountFailure: return exit_status::AccountFailure;
     case RunEnd::Busy: break;
     }
-    return 2;
+    return exit_status::BadCall;
 }
 
 }  // namespace sendwerk::senden

@@ -35,8 +35,11 @@ public:
     // "12 Aufträge: 9 gesendet, 1 Fehler, 2 Quarantäne, 0 ohne Adresse" (and how many
     // stay in the outbox, when any do).
     QString summary() const;
-    // 0 everything sent, 4 completed with orders not sent, 5 no connection data, 3 no
-    // answer or no client, 2 anything else.
+    // True when a recipient was sent, failed or quarantined: the run changed the queue.
+    bool filedAny() const;
+    // The status of exit_status.h: everything sent, completed with orders not sent, no
+    // connection data, no answer or no client, the account unusable, or (anything else)
+    // a bad call.
     int exitStatus(RunEnd end) const;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "order_count.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "queue/folders.h"
@@ -47,9 +48,8 @@ QString queueListing(const QString& cDatver, const FileSystem& files, const QDat
     for (const FolderView& view : kFolders) {
         const QString folder = folderPath(cDatver, view.folder);
         const QStringList orders = files.list(orderPattern(cDatver, view.folder));
-        text += QStringLiteral("%1 %2 (%3): %4 Aufträge\n")
-                    .arg(QString::fromLatin1(view.title), folder, files.native(folder))
-                    .arg(orders.size());
+        text += QStringLiteral("%1 %2 (%3): %4\n")
+                    .arg(QString::fromLatin1(view.title), folder, files.native(folder), orderCount(orders.size()));
         qsizetype nameWidth = 0;
         for (const QString& name : orders) nameWidth = std::max(nameWidth, name.size());
         for (const QString& name : orders) {

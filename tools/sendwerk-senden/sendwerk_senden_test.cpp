@@ -23,6 +23,7 @@
 
 #include "dbf/table.h"
 #include "mailserver/mail_server_fixture.h"
+#include "mta/private_mail_system.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/file_system.h"
@@ -162,7 +163,7 @@ public:
 
 const char* const kSentOrderLines =
     "Brief_123456_2024-07-15.ausg: gesendet (kunde@example.org)\n"
-    "1 Aufträge: 1 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse\n";
+    "1 Auftrag: 1 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse\n";
 
 void expectFiledAsSent(const HeadlessOffice& o) {
     EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/123456/Brief/Brief_123456_2024-07-15.ausg")));
@@ -210,6 +211,47 @@ TEST(SendCommand, TheBuiltProgramSendsThroughTheRealMailClient) {
     EXPECT_EQ(server.decoded(1)["headers"].toObject()["Subject"].toString(), "Ihre Unterlagen");
 }
 
+// A wrong password in the connection data, against a real Postfix: the run stops at the
+// first order after one refused login, files nothing as failed, sends no error report
+// through the same account, exits 6 and says why on stderr (the journal, under systemd).
+TEST(SendCommand, TheBuiltProgramStopsAtARefusedLoginAndKeepsTheOutbox) {
+    testing::MailSystemOptions options;
+    options.imap = false;
+    const testing::PrivateMailSystem mail(options);
+    HeadlessOffice o;
+    o.writeSettings(mail.caFile());
+    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
+                   "127.0.0.1\r\nbuero@example.test\r\nfalsch\r\n" + QByteArray::number(mail.smtpPort()) +
+                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\n");
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    o.order("Brief_123456_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
+    o.order("Brief_123457_2024-07-15.ausg", "kunde@example.test|||Noch mehr|||Guten Tag|||");
+
+    const Finished run = o.runProgram();
+
+    EXPECT_EQ(run.code, 6) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Das Mail-Konto ist nicht nutzbar: Der Server 127.0.0.1:%1 hat die "
+                                                "Anmeldung als buero@example.test abgelehnt (Benutzer oder Passwort "
+                                                "falsch?)")
+                                     .arg(mail.smtpPort())))
+        << run.err.toStdString();
+    for (const char* name : {"Brief_123456_2024-07-15.ausg", "Brief_123457_2024-07-15.ausg"})
+        EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/") + QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(
+        QDir(o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang/failure"))).entryList(QDir::Files).isEmpty());
+    const auto log =
+        dbf::Table::open(o.office.native(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK")), dbf::ShareMode::Shared);
+    ASSERT_TRUE(log.ok()) << log.cause().toStdString();
+    EXPECT_EQ(log.value()->recCount(), 0) << "no \"F\" record for an order that is not at fault";
+
+    ASSERT_TRUE(mail.waitForPostfixLog(QRegularExpression(QStringLiteral("auth=0/1 quit=1"))));
+    EXPECT_EQ(mail.postfixLog().count(QStringLiteral("authentication failed")), 1) << mail.postfixLog().toStdString();
+    EXPECT_EQ(mail.postfixLog().count(QStringLiteral("disconnect from")), 1) << "no second connection";
+    EXPECT_EQ(mail.maildir(QStringLiteral("kunde@example.test")).count(), 0);
+}
+
 TEST(SendCommand, PanesAndQuietChooseWhatIsPrinted) {
     HeadlessOffice o;
     o.order("Brief_123456_2024-07-15.ausg", "fremd@example.org|||B|||T|||");
@@ -223,7 +265,29 @@ TEST(SendCommand, PanesAndQuietChooseWhatIsPrinted) {
                   o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_123456_2024-07-15.ausg")));
     const Finished quiet = o.run({"--quiet"});
     EXPECT_EQ(quiet.code, 4);
-    EXPECT_EQ(quiet.out, "1 Aufträge: 0 gesendet, 0 Fehler, 1 Quarantäne, 0 ohne Adresse\n");
+    EXPECT_EQ(quiet.out, "1 Auftrag: 0 gesendet, 0 Fehler, 1 Quarantäne, 0 ohne Adresse\n");
+}
+
+// Cron mails whatever a job prints: quiet, a run that changed nothing says nothing.
+TEST(SendCommand, QuietSaysNothingWhenNothingHappened) {
+    HeadlessOffice o;
+    const Finished empty = o.run({"-q"});
+    EXPECT_EQ(empty.code, 0);
+    EXPECT_EQ(empty.out, "") << "an empty outbox";
+    EXPECT_EQ(empty.err, "");
+
+    o.order("Brief_100001_x.ausg", "kunde|||B|||T|||");  // on the whitelist, without "@"
+    const Finished first = o.run({"--quiet"});
+    EXPECT_EQ(first.code, 4);
+    EXPECT_EQ(first.out, "1 Auftrag: 0 gesendet, 0 Fehler, 0 Quarantäne, 1 ohne Adresse\n") << "new: reported";
+    const Finished again = o.run({"--quiet"});
+    EXPECT_EQ(again.code, 4) << "the order still waits";
+    EXPECT_EQ(again.out, "") << "the same order without address, already reported";
+    EXPECT_EQ(o.client.reportMails().size(), 1);
+
+    o.order("Brief_100002_x.ausg", "kunde@example.org|||B|||T|||");
+    const Finished sent = o.run({"--quiet"});
+    EXPECT_EQ(sent.out, "2 Aufträge: 1 gesendet, 0 Fehler, 0 Quarantäne, 1 ohne Adresse\n") << "one was sent";
 }
 
 // The exit statuses a timer or cron job reads, one case each (0, all sent, is the
@@ -241,13 +305,13 @@ TEST(SendCommand, ExitStatusSaysHowTheRunEnded) {
              t.order("Brief_100002_x.ausg", "abgelehnt@example.org|||B|||T|||");
              t.client.plan(PlannedAnswer::failure());
          },
-         4, "Brief_100002_x.ausg: Fehler (abgelehnt@example.org)\n1 Aufträge: 0 gesendet, 1 Fehler", ""},
+         4, "Brief_100002_x.ausg: Fehler (abgelehnt@example.org)\n1 Auftrag: 0 gesendet, 1 Fehler", ""},
         {"connection data incomplete",
          [](HeadlessOffice& t) {
              t.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"), "127.0.0.1\r\nbuero\r\n");
              t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
          },
-         5, "1 Aufträge: 0 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse, 1 bleiben im Ausgang\n",
+         5, "1 Auftrag: 0 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse, 1 bleibt im Ausgang\n",
          "Verbindungsdaten unvollständig: 2 von 6 Werten in CMail\\Verbindung.dat.\nEs wurde nichts gesendet."},
         {"client missing",
          [](HeadlessOffice& t) {
@@ -255,6 +319,17 @@ TEST(SendCommand, ExitStatusSaysHowTheRunEnded) {
              t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
          },
          3, "Brief_100001_x.ausg: bleibt im Ausgang\n", "Das Mail-Programm C:\\BUERO\\CMail\\cmail.exe fehlt"},
+        {"the account unusable",
+         [](HeadlessOffice& t) {
+             t.client.plan(PlannedAnswer::text(
+                 R"json({"status": "failure", "account_failure": true, "message": "Keine Verbindung zu 127.0.0.1:2525"})json"));
+             t.order("Brief_100001_x.ausg", "kunde@example.org|||B|||T|||");
+             t.order("Brief_100002_x.ausg", "kunde@example.org|||B|||T|||");
+         },
+         6,
+         "Brief_100001_x.ausg: bleibt im Ausgang\nBrief_100002_x.ausg: bleibt im Ausgang\n2 Aufträge: 0 gesendet, 0 "
+         "Fehler, 0 Quarantäne, 0 ohne Adresse, 2 bleiben im Ausgang\n",
+         "Probleme beim Senden!\nUrsache:\nDas Mail-Konto ist nicht nutzbar: Keine Verbindung zu 127.0.0.1:2525\n"},
     };
     for (const auto& c : cases) {
         HeadlessOffice fresh;
@@ -280,6 +355,9 @@ TEST(SendCommand, RefusesWhatItDoesNotKnowAndSendsNothing) {
         {{"--list", "--dry-run"}, "\"--dry-run\" passt nicht"},
         {{"--quiet", "--panes"}, "\"--panes\" passt nicht"},
         {{"--list", "--quiet"}, "--panes und --quiet gelten nur für eine Sende-Runde"},
+        {{"-x"}, "unbekanntes Argument \"-x\""},
+        {{"-l", "-n"}, "\"-n\" passt nicht"},
+        {{"--requeue", "failure", "-n", "--dry-run"}, "\"--dry-run\" passt nicht"},
     };
     for (const auto& c : cases) {
         const Finished run = o.run(c.arguments);
@@ -287,7 +365,7 @@ TEST(SendCommand, RefusesWhatItDoesNotKnowAndSendsNothing) {
         EXPECT_EQ(run.code, 2) << what;
         EXPECT_TRUE(run.err.startsWith("sendwerk-senden: " + QString::fromUtf8(c.err)))
             << what << ": " << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains("\nusage: sendwerk-senden")) << what;
+        EXPECT_TRUE(run.err.contains("\nAufruf: sendwerk-senden")) << what;
         EXPECT_TRUE(run.out.isEmpty()) << what;
     }
     EXPECT_FALSE(o.clientWasStarted());
@@ -308,26 +386,48 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(o.tree(), before) << "nothing written, moved or touched";
     EXPECT_FALSE(o.clientWasStarted());
-    const QString call =
-        "    C:\\BUERO\\CMail\\cmail.exe '-host:buero:***@127.0.0.1:2525' -starttls -to:kunde@example.org "
-        "-from:buero@example.org -reply-to:antwort@example.org ";
+    const QString client = o.office.native(QStringLiteral("c/BUERO/CMail/cmail"));
+    const QString call = "    " + client +
+                         " -host:buero@127.0.0.1:2525 -password-fd:0 -starttls -to:kunde@example.org "
+                         "-from:buero@example.org -reply-to:antwort@example.org ";
+    const QString input = QStringLiteral(" < (Passwort aus CMail\\Verbindung.dat)\n");
     EXPECT_EQ(
         run.out.section('\n', 1).toStdString(),
         ("Probelauf: 3 Aufträge im Ausgang; es wird nichts gesendet, verschoben oder geschrieben.\n"
+         "ACHTUNG: das Mail-Programm fehlt: legen Sie " +
+         client +
+         " an (zum Beispiel als Verknüpfung auf /usr/bin/cmail); eine Sende-Runde bräche beim ersten Auftrag ab.\n"
          "Brief_100001_2024-07-15.ausg\n"
          "  kunde@example.org: wird gesendet\n" +
          call +
          "'-subject:Ihre Unterlagen' '-body:Guten Tag' -a:C:\\BUERO\\a.pdf -dsn:SFD -mdn "
-         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result\n"
+         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result" +
+         input +
          "Brief_100002_2024-07-15.ausg\n"
          "  fremd@example.org: Quarantäne (nicht auf der Whitelist)\n"
          "  kunde@example.org: wird gesendet\n" +
          call +
-         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result\n"
+         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
+         input +
          "Brief_100003_2024-07-15.ausg\n"
          "  kunde: ohne Adresse (kein \"@\"), bleibt im Ausgang\n")
             .toStdString());
     EXPECT_FALSE(run.out.contains("geheim"));
+}
+
+TEST(SendCommand, DryRunNamesTheMailClientItWouldStart) {
+    HeadlessOffice o;
+    o.order("Brief_100001_2024-07-15.ausg", "kunde@example.org|||B|||T|||");
+    const QString client = o.office.native(QStringLiteral("c/BUERO/CMail/cmail"));
+    o.office.write(QStringLiteral("c/BUERO/CMail/cmail"), "#!/bin/sh\n");
+    QFile::setPermissions(client, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const Finished run = o.run({"-n"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.contains("\nMail-Programm: " + client + "\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("    " + client + " -host:buero@127.0.0.1:2525 -password-fd:0 "))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("cmail.exe"));
+    EXPECT_FALSE(run.out.contains("ACHTUNG"));
 }
 
 TEST(SendCommand, DryRunSaysWhenTheWhitelistIsMissing) {
@@ -361,7 +461,7 @@ TEST(SendCommand, ListShowsEveryFolderWithNameAgeSizeAndRecipients) {
         "  Brief_100001_2024-07-15.ausg  +[0-9]+ s +28 B  kunde@example.org\n"
         "  Vorsorge_100002_2024-07-15.ausg  +[0-9]+ s +32 B  a@example.org, Notiz\n"
         "Failure-Ordner C:\\\\BUERO\\\\CMail\\\\Ausgang\\\\failure\\\\ \\(.*/failure\\): 0 Aufträge\n"
-        "Quarantine-Ordner C:\\\\BUERO\\\\CMail\\\\Ausgang\\\\quarantine\\\\ \\(.*/quarantine\\): 1 Aufträge\n"
+        "Quarantine-Ordner C:\\\\BUERO\\\\CMail\\\\Ausgang\\\\quarantine\\\\ \\(.*/quarantine\\): 1 Auftrag\n"
         "  Brief_100003_2024-07-15.ausg  +[0-9]+ s +28 B  fremd@example.org\n"));
     EXPECT_TRUE(expected.match(run.out).hasMatch()) << run.out.toStdString();
 }
@@ -374,13 +474,74 @@ TEST(SendCommand, RequeueBringsTheFolderBackIntoTheOutbox) {
     const Finished run = o.run({"--requeue", "failure"});
 
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith("1 Aufträge aus C:\\BUERO\\CMail\\Ausgang\\failure\\ zurück in den Ausgang\n"))
+    EXPECT_TRUE(run.out.endsWith("1 Auftrag aus C:\\BUERO\\CMail\\Ausgang\\failure\\ zurück in den Ausgang\n"))
         << run.out.toStdString();
     EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_100001_2024-07-15.ausg")));
     EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/failure/Brief_100001_2024-07-15.ausg")));
     EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/quarantine/Brief_100002_2024-07-15.ausg")))
         << "the other folder stays";
     EXPECT_FALSE(o.clientWasStarted());
+}
+
+TEST(SendCommand, RequeueWithDryRunShowsWhatWouldComeBackAndMovesNothing) {
+    HeadlessOffice o;
+    o.order("Brief_100001_2024-07-15.ausg", "kunde@example.org|||B|||T|||", "Ausgang/quarantine");
+    o.order("Brief_100002_2024-07-15.ausg", "{a@example.org,fremd@example.org}|||B|||T|||", "Ausgang/quarantine");
+    o.order("Brief_100002_2024-07-15.ausg", "neu@example.org|||B|||T|||");
+    const QMap<QString, QString> before = o.tree();
+    for (const QStringList& arguments :
+         {QStringList{"--requeue", "quarantine", "--dry-run"}, QStringList{"-n", "--requeue=quarantine"}}) {
+        const Finished run = o.run(arguments);
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 0) << what << run.err.toStdString();
+        EXPECT_EQ(run.out.section('\n', 1).toStdString(),
+                  "Probelauf, es wird nichts verschoben: aus C:\\BUERO\\CMail\\Ausgang\\quarantine\\ kämen 2 "
+                  "Aufträge zurück in den Ausgang.\n"
+                  "  Brief_100001_2024-07-15.ausg  kunde@example.org\n"
+                  "  Brief_100002_2024-07-15.ausg  a@example.org, fremd@example.org  (ersetzt den gleichnamigen "
+                  "Auftrag im Ausgang)\n")
+            << what;
+        EXPECT_EQ(o.tree(), before) << what;
+    }
+    EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK.DBF"))) << "no start-up, no send log";
+}
+
+TEST(SendCommand, ShortOptionsDoWhatTheLongOnesDo) {
+    const QStringList pairs[] = {{"-h", "--help"}, {"-V", "--version"}, {"-l", "--list"}, {"-n", "--dry-run"}};
+    for (const QStringList& pair : pairs) {
+        HeadlessOffice o;
+        o.order("Brief_100001_2024-07-15.ausg", "kunde@example.org|||B|||T|||");
+        const Finished shortForm = o.run({pair[0]});
+        const Finished longForm = o.run({pair[1]});
+        EXPECT_EQ(shortForm.code, 0) << pair[0].toStdString();
+        EXPECT_EQ(shortForm.out, longForm.out) << pair[0].toStdString();
+    }
+    HeadlessOffice o;
+    o.order("Brief_100001_2024-07-15.ausg", "kunde@example.org|||B|||T|||");
+    const Finished quiet = o.run({"-q"});
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.out, "1 Auftrag: 1 gesendet, 0 Fehler, 0 Quarantäne, 0 ohne Adresse\n");
+    EXPECT_TRUE(o.run({"-h"}).out.startsWith("Aufruf: sendwerk-senden")) << "the usage speaks German";
+}
+
+// A wrong drive map or data root: the command names the outbox it looked for instead
+// of reporting an empty queue.
+TEST(SendCommand, AMissingOutboxIsAnErrorNamingItsPath) {
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"--list"}, QStringList{"--dry-run"}, QStringList{"--requeue", "failure"},
+          QStringList{"--requeue", "failure", "-n"}, QStringList{"-q"}}) {
+        HeadlessOffice o;
+        QDir(o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang"))).removeRecursively();
+        const Finished run = o.run(arguments);
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 1) << what;
+        EXPECT_EQ(run.err, "sendwerk-senden: Den Ausgang C:\\BUERO\\CMail\\Ausgang\\ (" +
+                               o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang")) +
+                               ") gibt es nicht; stimmen [drives] der Einstellungsdatei und DATVER in MWSTDAT.DBF?\n")
+            << what;
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Auftr"))) << what << run.out.toStdString();
+        EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK.DBF"))) << what;
+    }
 }
 
 TEST(SendCommand, RefusesToStartWithoutTheServer) {
@@ -411,11 +572,15 @@ TEST(SendCommand, NeverRunsBesideARunningCopy) {
         InstanceLock::take(o.office.native(QStringLiteral("c/BUERO/CMail/Sendwerk.lock")));
     ASSERT_EQ(held.outcome, InstanceLock::Outcome::Taken) << held.cause.toStdString();
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org");
+    // The window sends meanwhile: nothing is wrong, and quiet, nothing is said.
     for (const QStringList& arguments : {QStringList{}, QStringList{"--requeue", "failure"}}) {
         const Finished run = o.run(arguments);
-        EXPECT_EQ(run.code, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 75) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, "Sendwerk ist bereits geöffnet!\nBitte ggf. zuerst schließen!\n");
     }
+    const Finished quiet = o.run({"--quiet"});
+    EXPECT_EQ(quiet.code, 75);
+    EXPECT_EQ(quiet.out + quiet.err, "");
     EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_123456_2024-07-15.ausg")));
     EXPECT_EQ(o.run({"--list"}).code, 0) << "a look into the queue is fine beside the window";
 }

@@ -17,7 +17,12 @@ QByteArray ClientStart::value(const QByteArray& option) const {
 }
 
 bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) {
-    const ClientStart start{dosProgram, arguments};
+    return startDetachedWithInput(dosProgram, arguments, {});
+}
+
+bool FakeMailClient::startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                            const QByteArray& input) {
+    const ClientStart start{dosProgram, arguments, input};
     const QByteArray results = start.value("-results:");
     if (results == "Fehlermail.result") {
         reportMails_.append(start);
@@ -54,9 +59,10 @@ bool FakeMailClient::startDetached(const QString& dosProgram, const QList<QByteA
 }
 
 std::shared_ptr<const ChildOutcome> FakeMailClient::startWatched(const QString& dosProgram,
-                                                                 const QList<QByteArray>& arguments) {
+                                                                 const QList<QByteArray>& arguments,
+                                                                 const QByteArray& input) {
     lastOutcome_.reset();
-    if (!startDetached(dosProgram, arguments)) return nullptr;
+    if (!startDetachedWithInput(dosProgram, arguments, input)) return nullptr;
     return lastOutcome_ ? lastOutcome_ : std::make_shared<ChildOutcome>();
 }
 

@@ -47,6 +47,7 @@ struct PlannedAnswer {
 struct ClientStart {
     QString program;
     QList<QByteArray> arguments;
+    QByteArray input{};  // what the client found on its standard input
     // The value of the argument that starts with `option` ("-to:"); empty when absent.
     QByteArray value(const QByteArray& option) const;
 };
@@ -65,8 +66,10 @@ public:
     }
 
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
-    std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram,
-                                                     const QList<QByteArray>& arguments) override;
+    bool startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                const QByteArray& input) override;
+    std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                                     const QByteArray& input) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 

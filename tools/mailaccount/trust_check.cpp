@@ -1,4 +1,4 @@
-#include "trust_check.h"
+#include "mailaccount/trust_check.h"
 
 #include <vmime/security/cert/certificateChain.hpp>
 #include <vmime/security/cert/certificateNotTrustedException.hpp>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace sendwerk::cmail {
+namespace sendwerk::mailaccount {
 
 namespace {
 
@@ -101,4 +101,4 @@ void TrustCheck::verify(vmime::shared_ptr<vmime::security::cert::certificateChai
     }
 }
 
-}  // namespace sendwerk::cmail
+}  // namespace sendwerk::mailaccount

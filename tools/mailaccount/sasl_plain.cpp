@@ -1,9 +1,9 @@
-#include "sasl_plain.h"
+#include "mailaccount/sasl_plain.h"
 
 #include <vmime/security/sasl/SASLMechanismFactory.hpp>
 #include <vmime/security/sasl/builtinSASLMechanism.hpp>
 
-namespace sendwerk::cmail {
+namespace sendwerk::mailaccount {
 
 namespace {
 
@@ -20,4 +20,4 @@ void installPlainInitialResponse() {
     vmime::security::sasl::SASLMechanismFactory::getInstance()->registerMechanism<PlainWithInitialResponse>("PLAIN");
 }
 
-}  // namespace sendwerk::cmail
+}  // namespace sendwerk::mailaccount

@@ -1,7 +1,7 @@
 // Decides whether the server's TLS certificate is good enough to send a password
 // through: the chain must verify against the system trust store plus the office's own
 // CA file (settings file, [mail] cafile), and the certificate must be issued for the
-// host name (or IP address) cmail connected to. vmime trusts nothing by default, so
+// host name (or IP address) the client connected to. vmime trusts nothing by default, so
 // this is the verifier it gets. Fails closed: any doubt is a rejection.
 //
 // After a rejection, problem() says why in German, for the result file.
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace sendwerk::cmail {
+namespace sendwerk::mailaccount {
 
 class TrustCheck : public vmime::security::cert::certificateVerifier {
 public:
@@ -38,4 +38,4 @@ private:
     QString problem_;
 };
 
-}  // namespace sendwerk::cmail
+}  // namespace sendwerk::mailaccount
