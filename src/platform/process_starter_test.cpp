@@ -1,5 +1,6 @@
 #include "platform/process_starter.h"
 
+#include "support/folder_watch.h"
 #include "support/temp_office.h"
 
 #include <QFile>
@@ -8,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,22 +35,10 @@ protected:
         office.write(relative, "#!/bin/sh\n" + body + "\n");
         ::chmod(QFile::encodeName(office.native(relative)).constData(), 0755);
     }
-    // Waits for a file that a detached child writes elsewhere and renames into place:
-    // inotify tells when a name arrives in its folder.
+    // Waits for a file that a detached child writes elsewhere and renames into place.
     QByteArray awaitFile(const QString& relative) const {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        EXPECT_GE(watch, 0);
-        const QByteArray folder = QFile::encodeName(QFileInfo(office.native(relative)).path());
-        EXPECT_GE(::inotify_add_watch(watch, folder.constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
-        const auto deadline = Clock::now() + kPatience;
-        while (!office.exists(relative)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            struct pollfd arrival = {watch, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&arrival, 1, int(left.count())) <= 0) break;
-            char events[4096];
-            [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof events);
-        }
-        ::close(watch);
+        testing::awaitInFolders(
+            {QFileInfo(office.native(relative)).path()}, [&] { return office.exists(relative); }, kPatience);
         return office.read(relative);
     }
     // A named pipe that a child waits on for a line, and the test's end of it, held open
