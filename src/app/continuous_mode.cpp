@@ -21,9 +21,9 @@ int indicatorFor(TextPane& pane) {
 
 }  // namespace
 
-void announceSendStart(Shared& shared, MainWindow& window) {
+void announceSendStart(Shared& shared, MainWindow& window, const QString& pace) {
     window.oXbpBS->setColorBG(kSendingColour);
-    window.setWindowTitle(titleAfterClick(shared.cNextSenden));
+    window.setWindowTitle(titleAfterClick(shared.cNextSenden, pace));
 }
 
 void timedSendRun(Shared& shared, MainWindow& window, MainActions& actions, const Clock& clock) {
@@ -38,7 +38,7 @@ void timedSendRun(Shared& shared, MainWindow& window, MainActions& actions, cons
     // After a run longer than the period the announced time has passed; the tick that
     // came meanwhile starts the next run at once.
     const bool overran = takenAt.secsTo(clock.now()) >= kTimerPeriod.count();
-    window.setWindowTitle(titleAfterTimedRun(overran ? nextSendTime(clock.now().time()) : announced));
+    window.setWindowTitle(titleAfterTimedRun(overran ? nextSendTime(clock.now().time()) : announced, actions.pace()));
 }
 
 void showWaitingRun(const Shared& shared, MainWindow& window) {

@@ -9,6 +9,8 @@
 // posts into the event queue.
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 
 namespace sendwerk {
@@ -22,8 +24,9 @@ struct Shared;
 
 inline constexpr std::chrono::seconds kTimerPeriod{120};
 
-// Send button background 5 and the title with "nächste Sendung um: " + cNextSenden.
-void announceSendStart(Shared& shared, MainWindow& window);
+// Send button background 5 and the title with "nächste Sendung um: " + cNextSenden and
+// the pace of the runs (MainActions::pace()).
+void announceSendStart(Shared& shared, MainWindow& window, const QString& pace);
 
 // Background 5, the tone, Senden(), background 6, the retry buttons by the panes'
 // texts, the title with "nächste Sendung: " + cNextSenden (as taken with the tick), or

@@ -28,6 +28,9 @@ public:
     // log; both return when their window has closed.
     virtual void openTextEditor(const QString& dosPath, const QString& title) = 0;
     virtual void openLogBrowser() = 0;
+    // The pace of the send runs and the provider's limits, for the title
+    // ("Tempo: fast, höchstens 500 je Stunde"); empty: none is shown.
+    virtual QString pace() = 0;
     // The tone of a timed run.
     virtual void tone() = 0;
     // Commit and close all tables, select work area 1, end the process at once.

@@ -59,17 +59,27 @@ MainLoop::Next MainLoop::applyMouseAndTimerRules(const Event& e) {
         actions_.notAus();
         return Next::Skip;
     }
-    if (e.number == event::MouseMove && e.isFor(window_.oXbpBW1)) {
-        applyFailureIndicator(window_, actions_);
+    const QObject* retryButton = e.number != event::MouseMove ? nullptr
+                                 : e.isFor(window_.oXbpBW1)   ? window_.oXbpBW1
+                                 : e.isFor(window_.oXbpBW2)   ? window_.oXbpBW2
+                                                              : nullptr;
+    const bool leaving = e.native && e.native->type() == QEvent::Leave;
+    if (retryButton && !leaving) {
+        if (folderShownFor_ != retryButton) {
+            folderShownFor_ = retryButton;
+            if (retryButton == window_.oXbpBW1)
+                applyFailureIndicator(window_, actions_);
+            else
+                applyQuarantineIndicator(window_, actions_);
+        }
         return Next::Skip;
     }
-    if (e.number == event::MouseMove && e.isFor(window_.oXbpBW2)) {
-        applyQuarantineIndicator(window_, actions_);
-        return Next::Skip;
-    }
+    // Moves elsewhere and input without a number of its own change no folder.
+    if (leaving || (e.number != event::MouseMove && e.number != event::NativeInput)) folderShownFor_ = nullptr;
+    if (retryButton) return Next::Skip;
     if (e.number == event::MouseMove && e.isFor(window_.oXbpBH)) return Next::Skip;
     if (e.number == event::LeftClick && e.isFor(window_.oXbpBS) && shared_.nAufSendung == 0 && shared_.nBeenden == 0) {
-        announceSendStart(shared_, window_);
+        announceSendStart(shared_, window_, actions_.pace());
     } else if (e.number == event::TimerTick && shared_.nDauerlauf == 1 && shared_.nAufSendung == 0) {
         timedSendRun(shared_, window_, actions_, clock_);
     }

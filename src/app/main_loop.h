@@ -10,6 +10,8 @@
 // GUI thread only; the window, the shared state and the actions must outlive it.
 #pragma once
 
+#include <QObject>
+
 #include <functional>
 
 namespace sendwerk {
@@ -44,6 +46,10 @@ private:
     MainActions& actions_;
     const Clock& clock_;
     std::function<void()> afterEvent_;
+    // The retry button whose folder was looked at since the pointer came over it: the
+    // folder is listed once per entry, not at every pointer move. The pointer leaving
+    // it, or an event that may change the folder (a click, a key, a tick), forgets it.
+    const QObject* folderShownFor_ = nullptr;
 };
 
 }  // namespace sendwerk

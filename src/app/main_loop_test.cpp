@@ -102,6 +102,23 @@ TEST(MainLoop, PressOnTheEmergencyStopButton) {
     EXPECT_EQ(r.shared.nDauerlauf, 0);
 }
 
+TEST(MainLoop, RetryButtonListsItsFolderOncePerEntry) {
+    LoopRun r;
+    const int atBuild = r.actions.folderLookUps;
+    for (int move = 0; move < 50; ++move) r.post(event::MouseMove, move, r.window->oXbpBW1);
+    r.runUntilQuit();
+    EXPECT_EQ(r.actions.folderLookUps - atBuild, 1);
+    // Out and in again, or a command meanwhile: the folder is looked at anew.
+    r.post(event::MouseMove, 0, r.window->oXbpBW1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(r.window->oXbpBW1, &leave);
+    r.post(event::MouseMove, 0, r.window->oXbpBW1);
+    r.post(event::Keyboard, key::AltH, r.window->oMle1);
+    r.post(event::MouseMove, 0, r.window->oXbpBW1);
+    r.runUntilQuit();
+    EXPECT_EQ(r.actions.folderLookUps - atBuild, 4);
+}
+
 TEST(MainLoop, PointerOverTheRetryButtonsShowsTheirFolders) {
     LoopRun r;
     r.actions.failureHoldsOrders = true;
@@ -132,6 +149,15 @@ TEST(MainLoop, ClickOnSendAnnouncesTheRunAndSends) {
     EXPECT_EQ(r.shared.nDauerlauf, 1);
     EXPECT_EQ(r.window->windowTitle(), titleAfterClick(QStringLiteral("10:05:30")));
     EXPECT_EQ(r.window->oMle1->data(), r.actions.outboxListing);
+}
+
+TEST(MainLoop, TitleShowsThePaceBesideTheNextRun) {
+    LoopRun r;
+    r.actions.paceText = QStringLiteral("Tempo: fast, 500/h");
+    QTest::mouseClick(r.window->oXbpBS, Qt::LeftButton);
+    r.runUntilQuit();
+    EXPECT_EQ(r.window->windowTitle(), QStringLiteral("TAVO-Mail - automatisches Mail-Programm (Hilfe mit F1) - "
+                                                      "nächste Sendung um: 10:05:30 (Tempo: fast, 500/h)"));
 }
 
 TEST(MainLoop, ClickAtMidnightShowsTheUnwrappedHour) {

@@ -62,7 +62,8 @@ struct Services {
                        settings.orderTableFolder,
                        settings.errorReportAddress,
                        {},
-                       settings.settleSeconds};
+                       settings.settleSeconds,
+                       settings.queuePace};
     Shared shared;
     Printing printing{settings};
     BoundTexts texts;

@@ -45,6 +45,8 @@ void QueueActions::openLogBrowser() {
     if (logBrowser_) logBrowser_();
 }
 
+QString QueueActions::pace() { return context_.pace.titleText(); }
+
 void QueueActions::tone() {
     if (tone_) tone_(1000, 9 / 18.2);
 }

@@ -28,6 +28,7 @@ public:
     void runNotepad(const QString& dosPath) override;
     void openTextEditor(const QString& dosPath, const QString& title) override;
     void openLogBrowser() override;
+    QString pace() override;
     void tone() override;
     void notAus() override;
 

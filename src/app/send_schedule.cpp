@@ -12,12 +12,18 @@ QString nextSendTime(const QTime& now) {
         .arg(now.second(), 2, 10, QChar('0'));
 }
 
-QString titleAfterClick(const QString& cNextSenden) {
-    return mainWindowTitle() + QStringLiteral(" - nächste Sendung um: ") + cNextSenden;
+namespace {
+
+QString besideTheTime(const QString& pace) { return pace.isEmpty() ? QString() : " (" + pace + ')'; }
+
+}  // namespace
+
+QString titleAfterClick(const QString& cNextSenden, const QString& pace) {
+    return mainWindowTitle() + QStringLiteral(" - nächste Sendung um: ") + cNextSenden + besideTheTime(pace);
 }
 
-QString titleAfterTimedRun(const QString& cNextSenden) {
-    return mainWindowTitle() + QStringLiteral(" - nächste Sendung: ") + cNextSenden;
+QString titleAfterTimedRun(const QString& cNextSenden, const QString& pace) {
+    return mainWindowTitle() + QStringLiteral(" - nächste Sendung: ") + cNextSenden + besideTheTime(pace);
 }
 
 QString titleWhileRunWaits(bool sending) {

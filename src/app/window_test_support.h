@@ -30,6 +30,8 @@ public:
     QString quarantineListing = QStringLiteral("\r\nQuarantine-Ordner ist leer.");
     bool failureHoldsOrders = false;
     bool quarantineHoldsOrders = false;
+    QString paceText;  // the title's pace; empty: the title shows none
+    int folderLookUps = 0;
     // Runs inside senden(), with the number of the run (1, 2 ...).
     std::function<void(int)> duringSenden;
     // Runs while the log window, the text editor or the waited-for editor is open.
@@ -43,6 +45,7 @@ public:
     QString mailAusgang() override { return outboxListing; }
     QString sendeFehler(int nFQ) override { return nFQ == 0 ? failureListing : quarantineListing; }
     bool folderHoldsOrders(Folder folder) override {
+        ++folderLookUps;
         return folder == Folder::Failure ? failureHoldsOrders : quarantineHoldsOrders;
     }
     void runNotepad(const QString& dosPath) override {
@@ -57,6 +60,7 @@ public:
         calls << QStringLiteral("browser");
         if (whileOpen) whileOpen();
     }
+    QString pace() override { return paceText; }
     void tone() override { calls << QStringLiteral("tone"); }
     void notAus() override { calls << QStringLiteral("NotAus"); }
 

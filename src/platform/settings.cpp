@@ -105,6 +105,7 @@ Settings Settings::fromFile(const QString& path) {
     bool ok = false;
     const double settle = values.value(QStringLiteral("queue/settle")).toDouble(&ok);
     if (ok && settle >= 0) settings.settleSeconds = settle;
+    settings.queuePace = QueuePace::fromValues(values);
     return settings;
 }
 

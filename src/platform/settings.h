@@ -24,6 +24,7 @@
 //   reportto=it@buero.example
 //   [queue]
 //   settle=2               (seconds an order must stay unchanged before it is sent)
+//   pace=office            (or fast; with interval= and perhour=: platform/queue_pace.h)
 #pragma once
 
 #include <QChar>
@@ -31,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/queue_pace.h"
 #include "platform/result.h"
 
 namespace sendwerk {
@@ -63,6 +65,8 @@ struct Settings {
     // The office's programs write order files in place: an order is taken only once
     // it has not changed for this many seconds.
     double settleSeconds = 2;
+    // How fast the send run may go, and the provider's limits.
+    QueuePace queuePace;
 
     // The file these settings were read from; empty when none was found, and then the
     // places searched, in order.

@@ -7,7 +7,9 @@
 #include "platform/file_system.h"
 #include "queue/folders.h"
 #include "queue/order_journal.h"
+#include "queue/pacing.h"
 #include "queue/pane_text.h"
+#include "queue/run_panes.h"
 #include "queue/queue_context.h"
 #include "state/screen.h"
 #include "queue/send_log.h"
@@ -79,7 +81,14 @@ char artOf(FilingOutcome outcome) {
     }
 }
 
-void setOutbox(Shared& shared, const OrderNames& names, ListPosition position, const QString& mark) {
+void setOutbox(Shared& shared, const OrderNames& names, ListPosition position, const QString& mark, RunPanes* panes) {
+    if (panes) {
+        if (position.isList())
+            panes->markRecipient(names.F, position.n, mark);
+        else
+            panes->mark(names.F, mark);
+        return;
+    }
     const QString text = shared.screen.oMle1->data();
     shared.screen.oMle1->setData(position.isList() ? markListRecipient(text, names.F, position.n, mark)
                                                    : markFirst(text, names.F, mark));
@@ -92,7 +101,8 @@ void keepRecipientOpen(Shared& shared, QueueContext& context, const OrderNames& 
     state.keepInOutbox = true;
     if (context.recipientFiled) context.recipientFiled(names, position, FilingOutcome::Neither, recipient);
     const QString mark = QString::fromLatin1(kMarkNoLookUp);
-    setOutbox(shared, names, position, (position.isList() ? mark.mid(2) : mark) + QStringLiteral(" (") + cause + ')');
+    setOutbox(shared, names, position, (position.isList() ? mark.mid(2) : mark) + QStringLiteral(" (") + cause + ')',
+              state.panes);
 }
 
 QString unfiledPattern(const QString& cDatver) {
@@ -160,9 +170,14 @@ void fileOutcome(Shared& shared, QueueContext& context, FilingOutcome outcome, c
     const auto showInFolder = [&](Button& retryButton, Pane& folderPane, const QString& heading,
                                   const QString& listLineEnd, const QString& singleMark, const QString& listMark) {
         retryButton.setColorBG(kFolderIndicator);
-        const QString folderText = addFolderLine(folderPane.data(), heading,
-                                                 list ? listLine + listLineEnd : names.F + QStringLiteral(" - FEHLER"));
-        setOutbox(shared, names, position, outboxMark(singleMark, listMark));
+        const QString line = list ? listLine + listLineEnd : names.F + QStringLiteral(" - FEHLER");
+        if (state.panes) {
+            setOutbox(shared, names, position, outboxMark(singleMark, listMark), state.panes);
+            state.panes->addFolderLine(folderPane, heading, line);
+            return;
+        }
+        const QString folderText = addFolderLine(folderPane.data(), heading, line);
+        setOutbox(shared, names, position, outboxMark(singleMark, listMark), nullptr);
         folderPane.setData(folderText);
     };
 
@@ -176,11 +191,12 @@ void fileOutcome(Shared& shared, QueueContext& context, FilingOutcome outcome, c
         orderLeaves();
         showInFolder(*shared.screen.oXbpBW2, *shared.screen.oMle3, kQuarantineHeading, QStringLiteral(" Adresse?"),
                      QStringLiteral(" - Adresse?"), QStringLiteral(" Adresse?"));
-        if (!list && !filedBefore) context.clock.pause(3);
+        if (!list && !filedBefore) screenPause(context, 3);
         return;
     }
     case FilingOutcome::NoAddress:
-        setOutbox(shared, names, position, list ? QStringLiteral(" @Fehler!") : QStringLiteral(" - @Fehler!"));
+        setOutbox(shared, names, position, list ? QStringLiteral(" @Fehler!") : QStringLiteral(" - @Fehler!"),
+                  state.panes);
         return;
     case FilingOutcome::Failure: {
         if (!filedBefore) {
@@ -203,7 +219,8 @@ void fileOutcome(Shared& shared, QueueContext& context, FilingOutcome outcome, c
             recipientFiled();
         }
         orderLeaves();
-        setOutbox(shared, names, position, outboxMark(QStringLiteral(" - erledigt!"), QStringLiteral(" erledigt!")));
+        setOutbox(shared, names, position, outboxMark(QStringLiteral(" - erledigt!"), QStringLiteral(" erledigt!")),
+                  state.panes);
         return;
     case FilingOutcome::Neither: return;
     }

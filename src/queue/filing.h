@@ -44,6 +44,7 @@ struct ListPosition {
 };
 
 class OrderJournal;
+class RunPanes;
 
 // What an order's filing remembers from one recipient to the next.
 struct OrderFilingState {
@@ -51,6 +52,7 @@ struct OrderFilingState {
     OrderJournal* journal = nullptr;  // the order's journal; none: nothing is noted
     bool orderCopyFailed = false;
     bool keepInOutbox = false;  // a recipient is still open: the order stays for the next run
+    RunPanes* panes = nullptr;  // the run's panes (queue/run_panes.h); none: the texts are set whole
 };
 
 // `names` carry the recipient suffix for list recipients. `note` goes into the outbox

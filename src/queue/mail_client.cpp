@@ -6,6 +6,7 @@
 #include "platform/office_text.h"
 #include "platform/process_starter.h"
 #include "queue/account_failure.h"
+#include "queue/pacing.h"
 #include "queue/queue_context.h"
 #include "state/screen.h"
 #include "state/shared.h"
@@ -130,7 +131,7 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
                          const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
                          const std::function<Result<>()>& beforeStart) {
     shared.screen.oMle30->setData(currentMailText(cMailAusName, mail));
-    context.clock.pause(2);
+    screenPause(context, 2);
     const auto cannotCall = [](const QString& why) {
         return MailResult{MailOutcome::CannotCall, QStringLiteral("Mail-Programm nicht aufzurufen: ") + why};
     };
@@ -149,9 +150,25 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
     return awaitResult(context, cMailResName, client.get());
 }
 
+namespace {
+
+// The fast pace: the client's end is awaited, at most as long as the office's rules
+// look for its result (15 s), in the clock's hundredths. The judgement that follows is
+// the same.
+void awaitEnd(Clock& clock, const ChildOutcome& client) {
+    const QDateTime started = clock.now();
+    while (!client.state().ended && started.msecsTo(clock.now()) < qint64(kLastLook * 1000)) clock.pause(0.01);
+}
+
+}  // namespace
+
 MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client) {
-    context.clock.pause(5);
-    if (!context.files.fileExists(cMailResName)) context.clock.pause(10);
+    if (context.pace.fast() && client) {
+        awaitEnd(context.clock, *client);
+    } else {
+        context.clock.pause(kFirstLook);
+        if (!context.files.fileExists(cMailResName)) context.clock.pause(kLastLook - kFirstLook);
+    }
     const Result<QByteArray> result = context.files.read(cMailResName);
     if (result) return judgeResult(*result);
     const ChildOutcome::State end = client ? client->state() : ChildOutcome::State{};

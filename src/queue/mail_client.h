@@ -9,7 +9,9 @@
 // never stands in either: every local user can read arguments in the process list, so
 // "-host:" holds the user, server and port only, and the client reads the password from
 // its standard input ("-password-fd:0"), where the starter puts it.
-// The result file is looked for at 5 and at 15 seconds after the start, not later. A
+// The result file is looked for at 5 and at 15 seconds after the start, not later; in
+// the fast pace (platform/queue_pace.h) when the client has ended, at most 15 seconds
+// after the start, and then judged the same way. A
 // result file of an earlier attempt is moved aside to "….result.alt" before the client
 // starts, so only the new client's result is ever judged.
 // GUI thread (it pauses through the Clock).
@@ -93,7 +95,12 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
 // after the start, and judged; NoAnswer when there is none by then, with the cause when
 // the client (`client`, when it is known) has ended without one: its exit status and
 // what it said on its standard error (a full disk, say), instead of a silent server.
+// In the fast pace the client's end is awaited instead (with the same bound of 15 s).
 MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client = nullptr);
+
+// When the office's rules look for the result file, in seconds after the client's start.
+inline constexpr double kFirstLook = 5;
+inline constexpr double kLastLook = 15;
 
 // Starts the client for a report mail; its result is not read.
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,

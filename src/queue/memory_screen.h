@@ -1,9 +1,11 @@
 // A whole screen in memory: panes that keep their text and buttons that keep their
-// colour. The headless command prints from a pane's change hook; the tests read the
-// texts back. Not thread-safe.
+// colour. The headless command prints from a pane's change hook (each change as it is
+// made: the whole text when it was set, else the one line that changed); the tests read
+// the texts back. Not thread-safe.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,15 +13,31 @@
 
 namespace sendwerk {
 
+// One change of a pane: the whole text set, a line changed, inserted or removed
+// (`line` counted from 0; `text` the whole new text or the line as it now reads).
+struct PaneChange {
+    enum class Kind { Whole, Line, NewLine, Removed };
+    Kind kind = Kind::Whole;
+    int line = 0;
+    QString text;
+};
+
 class MemoryPane final : public Pane {
 public:
     void setData(const QString& text) override;
-    QString data() override { return text_; }
-    // Called after every setData(); the headless command prints from here.
-    std::function<void(const QString&)> onChange;
+    QString data() override { return lines_.join(QStringLiteral("\r\n")); }
+    void insertInLine(int line, int column, const QString& text) override;
+    void insertLine(int line, const QString& text) override;
+    void appendLine(const QString& text) override;
+    void removeLine(int line) override;
+
+    // Called after every change; the headless command prints from here.
+    std::function<void(const PaneChange&)> onChange;
 
 private:
-    QString text_;
+    void changed(PaneChange::Kind kind, int line, const QString& text);
+
+    QStringList lines_{QString()};  // never empty: an empty text is one empty line
 };
 
 class MemoryButton final : public Button {

@@ -51,6 +51,8 @@ struct QueueContext {
         recipientFiled = {};
     // An order is sent only when it has not changed for this long since the listing.
     double settleSeconds = 2;
+    // How fast a send run goes, and the provider's limits ([queue] of the settings).
+    QueuePace pace{};
     // The program's own temporary files that start-up found (and removed); the next
     // run names them in the outbox pane.
     QStringList leftoversRemoved{};
@@ -59,6 +61,9 @@ struct QueueContext {
     std::shared_ptr<InstanceLock> instanceLock{};
     // Set by each completed run's closing report.
     ErrorReport errorReport = ErrorReport::NotNeeded;
+    // Set by a run that stopped at the provider's hourly limit: what its closing report
+    // says about it; empty otherwise.
+    QString hourLimitNote{};
 };
 
 }  // namespace sendwerk

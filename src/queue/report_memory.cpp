@@ -7,6 +7,8 @@
 #include "platform/office_text.h"
 #include "queue/filing.h"
 #include "queue/folders.h"
+#include "queue/pacing.h"
+#include "queue/queue_context.h"
 #include "queue/report_mail.h"
 #include "state/screen.h"
 #include "state/shared.h"
@@ -89,7 +91,7 @@ ErrorReport sendErrorReportIfChanged(Shared& shared, QueueContext& context, cons
     if (const Result<> kept = rememberReport(shared.cDatver, context.files, waiting, when); !kept)
         addToOutboxPane(shared, CRLF + CRLF + QStringLiteral("Die Fehler-Meldung ist nicht vermerkt (") + kept.cause() +
                                     QStringLiteral("); der nächste Lauf sendet sie noch einmal."));
-    context.clock.pause(5);
+    screenPause(context, 5);
     return ErrorReport::Sent;
 }
 

@@ -17,11 +17,13 @@
 #include "queue/order_file.h"
 #include "queue/order_journal.h"
 #include "queue/order_names.h"
-#include "queue/pane_text.h"
+#include "queue/pacing.h"
 #include "queue/queue_context.h"
 #include "queue/recipient_check.h"
 #include "queue/report_mail.h"
 #include "queue/report_memory.h"
+#include "queue/run_panes.h"
+#include "queue/send_limits.h"
 #include "state/screen.h"
 #include "state/shared.h"
 #include "queue/whitelist.h"
@@ -38,6 +40,7 @@ enum class OrderEnd {
     NoAnswer,        // the mail client did not answer: the run ends
     NoClient,        // the mail client could not be started: the run ends
     AccountFailure,  // the mail account cannot be used: the run ends
+    HourLimit,       // the provider's hourly limit is reached: the run ends, the order waits
 };
 
 // The end of the run an order's mail brings about, if any.
@@ -67,12 +70,10 @@ FilingOutcome filingOutcome(Verdict verdict) {
     return verdict == Verdict::Quarantine ? FilingOutcome::Quarantine : FilingOutcome::NoAddress;
 }
 
-void markOutbox(Shared& shared, const QString& F, const QString& mark) {
-    shared.screen.oMle1->setData(markFirst(shared.screen.oMle1->data(), F, mark));
-}
+void markOutbox(RunPanes& panes, const QString& F, const QString& mark) { panes.mark(F, mark); }
 
-void markOutbox(Shared& shared, const QString& F, const char* mark) {
-    markOutbox(shared, F, QString::fromLatin1(mark));
+void markOutbox(RunPanes& panes, const QString& F, const char* mark) {
+    markOutbox(panes, F, QString::fromLatin1(mark));
 }
 
 // The office's programs write order files in place. An order is taken only when it has
@@ -106,53 +107,63 @@ private:
 class OrderHandler {
 public:
     OrderHandler(Shared& shared, QueueContext& context, const ConnectionData& connection, const Whitelist& whitelist,
-                 SettleCheck& settle)
-        : shared_(shared), context_(context), connection_(connection), whitelist_(whitelist), settle_(settle) {}
+                 SettleCheck& settle, SendLimits& limits, RunPanes& panes)
+        : shared_(shared),
+          context_(context),
+          connection_(connection),
+          whitelist_(whitelist),
+          settle_(settle),
+          limits_(limits),
+          panes_(panes) {}
 
     OrderEnd handle(const QString& F) {
         const std::optional<OrderNames> names = deriveOrderNames(shared_.cDatver, F);
         if (!names) {
-            markOutbox(shared_, F, kMarkUnusableName);
+            markOutbox(panes_, F, kMarkUnusableName);
             return OrderEnd::Skipped;
         }
         if (!settle_.unchangedSinceListing(F, names->cMailAusName)) {
-            markOutbox(shared_, F, kMarkStillWritten);
+            markOutbox(panes_, F, kMarkStillWritten);
             return OrderEnd::Skipped;
         }
         // Read while no process of this machine writes it; one that still has it open
         // for writing (its producer, or the file server it writes through) is not done.
         const Result<FileSystem::Snapshot> read = context_.files.readSnapshot(names->cMailAusName);
         if (!read) {
-            markOutbox(shared_, F, kMarkUnreadable);
+            markOutbox(panes_, F, kMarkUnreadable);
             return OrderEnd::Skipped;
         }
         const QByteArray& text = read->bytes;
         if (read->writers == ReadLease::Answer::WriterPresent || !settle_.readAsListed(F, text)) {
-            markOutbox(shared_, F, kMarkStillWritten);
+            markOutbox(panes_, F, kMarkStillWritten);
             return OrderEnd::Skipped;
         }
         if (text.isEmpty()) {
-            markOutbox(shared_, F, kMarkEmptyFile);
+            markOutbox(panes_, F, kMarkEmptyFile);
             return OrderEnd::Skipped;
         }
         // A mail that went out must be filed: without its archive no mail of it goes out.
+        UnpacedClock unpaced(context_.clock);
         if (const Result<> made = createArchiveFolders(shared_.cDatver, names->cAuftrag, names->cMailForm,
-                                                       context_.files, context_.clock);
+                                                       context_.files, screenClock(context_, unpaced));
             !made) {
-            markOutbox(shared_, F, QString::fromLatin1(kMarkFilingFault) + QStringLiteral(" (") + made.cause() + ')');
+            markOutbox(panes_, F, QString::fromLatin1(kMarkFilingFault) + QStringLiteral(" (") + made.cause() + ')');
             return OrderEnd::Skipped;
         }
         const MailOrder order = parseOrder(text);
         // What an earlier run that was cut short did with exactly this order.
         OrderJournal journal = OrderJournal::open(context_.files, names->cMailAusName, text);
         OrderFilingState state{text, &journal};
+        state.panes = &panes_;
         if (!order.isList()) return handleRecipient(*names, *names, {}, order.recipientField, order, state);
         const QList<QByteArray> recipients = splitRecipients(order.recipientField);
         const int N = int(recipients.size());
         for (int n = 1; n <= N; ++n) {
             const OrderEnd end =
                 handleRecipient(*names, withRecipientSuffix(*names, n), {n, N}, recipients[n - 1], order, state);
-            if (end == OrderEnd::NoAnswer || end == OrderEnd::NoClient || end == OrderEnd::AccountFailure) return end;
+            if (end == OrderEnd::NoAnswer || end == OrderEnd::NoClient || end == OrderEnd::AccountFailure ||
+                end == OrderEnd::HourLimit)
+                return end;
         }
         return OrderEnd::Done;
     }
@@ -190,6 +201,9 @@ private:
                             order.cMail_Anhang, state);
                 return OrderEnd::Skipped;
             }
+            // The provider's limit is met before anything of this recipient is noted:
+            // a later run takes it up as if this one had not come to it.
+            if (!limits_.awaitTurn()) return OrderEnd::HourLimit;
             sent = send(names, order, address, position.n, *state.journal);
         }
         // A client that did not start, an answer that decides nothing, or an account that
@@ -212,8 +226,11 @@ private:
     MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n,
                     OrderJournal& journal) {
         return sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
-                             orderMailFor(names.cMailResName, order, address),
-                             [&] { return journal.sending(n, address); });
+                             orderMailFor(names.cMailResName, order, address), [&]() -> Result<> {
+                                 const Result<> noted = journal.sending(n, address);
+                                 if (noted) limits_.started();
+                                 return noted;
+                             });
     }
 
     Shared& shared_;
@@ -221,8 +238,19 @@ private:
     const ConnectionData& connection_;
     const Whitelist& whitelist_;
     SettleCheck& settle_;
+    SendLimits& limits_;
+    RunPanes& panes_;
     QString stopCause_;
 };
+
+QString hourLimitText(const SendLimits& limits, int waiting) {
+    return QStringLiteral("Stundengrenze erreicht: %1 Mails in der letzten Stunde ([queue] perhour=%1).")
+               .arg(limits.perHour()) +
+           CRLF +
+           QStringLiteral("%1 Aufträge bleiben im Ausgang; die nächste Runde sendet weiter, ab %2 Uhr.")
+               .arg(waiting)
+               .arg(limits.nextFreeAt().time().toString(QStringLiteral("hh:mm:ss")));
+}
 
 QString pendingText(const QStringList& workList) {
     QString text = QStringLiteral("Noch zu versendende E-Mails:") + CRLF;
@@ -230,8 +258,42 @@ QString pendingText(const QStringList& workList) {
     return text;
 }
 
+// The pending pane: the orders of the run still to be sent, the one in hand first. The
+// office's pace empties it after each order that was handed to the client and shows
+// the whole rest with the next; the fast pace, which shows the empty pane for no time
+// at all, keeps the list and only takes off the order that is done, so an order costs
+// the same however long the list.
+class PendingPane {
+public:
+    PendingPane(Pane& pane, bool fast) : pane_(pane), fast_(fast) {}
+
+    void show(const QStringList& workList) {
+        if (fast_ && shown_) {
+            pane_.removeLine(1);
+            return;
+        }
+        pane_.setData(pendingText(workList));
+        shown_ = true;
+    }
+    void orderDone() {
+        if (fast_) return;
+        pane_.setData(QString());
+        shown_ = false;
+    }
+    // The last order has left the list.
+    void runDone() {
+        if (fast_ && shown_) pane_.setData(QString());
+    }
+
+private:
+    Pane& pane_;
+    bool fast_;
+    bool shown_ = false;
+};
+
+// `limitNote`: the run stopped at the provider's hourly limit, and why the rest waits.
 void closingReport(Shared& shared, QueueContext& context, const ConnectionData& connection,
-                   const QStringList& withoutAddress) {
+                   const QStringList& withoutAddress, const QString& limitNote) {
     QString addition;
     if (!context.files.list(orderPattern(shared.cDatver, Folder::Failure)).isEmpty())
         addition += CRLF + CRLF + QStringLiteral("ABER:") + CRLF + QStringLiteral("Dateien im Failure-Ordner.") +
@@ -248,7 +310,7 @@ void closingReport(Shared& shared, QueueContext& context, const ConnectionData& 
     addition += withoutAddressText(withoutAddress);
     const QString report = shared.screen.oMle1->data() + CRLF + CRLF + QStringLiteral("Abschluss-Meldung um ") +
                            context.clock.timeText() + QStringLiteral(" Uhr:") + CRLF +
-                           QStringLiteral("alle Sendungen bearbeitet!") + addition;
+                           (limitNote.isEmpty() ? QStringLiteral("alle Sendungen bearbeitet!") : limitNote) + addition;
     shared.screen.oMle1->setData(report);
     context.errorReport = sendErrorReportIfChanged(
         shared, context, connection, report, ProblemOrders::waiting(shared.cDatver, context.files, withoutAddress));
@@ -286,6 +348,7 @@ QString incompleteConnectionText(int valueCount) {
 
 RunEnd workOutbox(Shared& shared, QueueContext& context) {
     context.errorReport = ErrorReport::NotNeeded;
+    context.hourLimitNote.clear();
     const ConnectionRead connection = readConnectionData(shared.cDatver, context.files);
     if (!connection.data) {
         shared.screen.oMle1->setData(incompleteConnectionText(connection.valueCount));
@@ -303,12 +366,14 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         reportAccountFailure(shared, context, stopCause);
         return end;
     }
-    if (end != RunEnd::Completed) {
+    if (end != RunEnd::Completed && end != RunEnd::HourLimit) {
         noAnswerReport(shared, context, *connection.data, end, stopCause);
         return end;
     }
-    closingReport(shared, context, *connection.data, withoutAddress.stillWaiting(shared.cDatver, context.files));
-    return RunEnd::Completed;
+    if (end == RunEnd::HourLimit) context.hourLimitNote = stopCause;
+    closingReport(shared, context, *connection.data, withoutAddress.stillWaiting(shared.cDatver, context.files),
+                  context.hourLimitNote);
+    return end;
 }
 
 RunEnd runOnce(Shared& shared, QueueContext& context) {
@@ -332,16 +397,24 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
         listing += QStringLiteral("ACHTUNG: ") + Whitelist::path(shared.cDatver) +
                    QStringLiteral(" fehlt, jeder Empfänger kommt in die Quarantäne!") + CRLF;
     shared.screen.oMle1->setData(listing);
+    RunPanes panes(*shared.screen.oMle1, listing, aDirAusgang);
     SettleCheck settle(context, shared.cDatver, aDirAusgang);
-    OrderHandler handler(shared, context, aLines, whitelist, settle);
+    SendLimits limits(context.pace, shared.cDatver, context.files, context.clock);
+    OrderHandler handler(shared, context, aLines, whitelist, settle, limits, panes);
+    PendingPane pending(*shared.screen.oMle20, context.pace.fast());
     while (!aDirAusgang.isEmpty()) {
         const QString F = aDirAusgang.first();
-        shared.screen.oMle20->setData(pendingText(aDirAusgang));
-        context.clock.pause(1);
+        pending.show(aDirAusgang);
+        screenPause(context, 1);
         const OrderEnd end = handler.handle(F);
+        if (end == OrderEnd::HourLimit) {
+            markOutbox(panes, F, QStringLiteral(" - wartet (Stundengrenze)"));
+            if (stopCause) *stopCause = hourLimitText(limits, int(aDirAusgang.size()));
+            return RunEnd::HourLimit;
+        }
         if (end == OrderEnd::NoAnswer) {
             if (!handler.stopCause().isEmpty()) {
-                markOutbox(shared, F, QStringLiteral(" - nicht gesendet! (") + handler.stopCause() + ')');
+                markOutbox(panes, F, QStringLiteral(" - nicht gesendet! (") + handler.stopCause() + ')');
                 if (stopCause) *stopCause = handler.stopCause();
             }
             return RunEnd::NoAnswer;
@@ -352,12 +425,13 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
             return RunEnd::AccountFailure;
         }
         if (end == OrderEnd::Done) {
-            shared.screen.oMle20->setData(QString());
+            pending.orderDone();
             shared.screen.oMle30->setData(QString());
-            context.clock.pause(2.5);
+            screenPause(context, 2.5);
         }
         aDirAusgang.removeFirst();
     }
+    pending.runDone();
     return RunEnd::Completed;
 }
 

@@ -25,6 +25,8 @@ enum class RunEnd {
     NoAnswer,          // the mail client did not answer: the run stopped at that order
     NoClient,          // the mail client is missing or cannot be started: stopped there too
     AccountFailure,    // the mail account cannot be used (queue/account_failure.h): stopped there too
+    HourLimit,         // the provider's hourly limit ([queue] perhour=) was reached: the run stopped
+                       // cleanly there, with its closing report; the rest waits for the next run
     NoConnectionData,  // the connection data are incomplete: nothing was sent
     EmptyOutbox,       // the outbox held no order
     Busy,              // a run was already in progress: nothing was changed
@@ -38,7 +40,9 @@ RunEnd Senden(Shared& shared, QueueContext& context);
 // AccountFailure when the mail client gave no answer, could not be started or found the
 // account unusable (the order in progress and all later ones stay in the list). The
 // account's cause, or why a client ended without an answer when it said so, goes into
-// `stopCause` when given; the latter also stands on the order's outbox line.
+// `stopCause` when given; the latter also stands on the order's outbox line. HourLimit
+// when the provider's hourly limit keeps the next mail from going out (the order that
+// waits and all later ones stay in the list; `stopCause` says so for the closing report).
 RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
                     QString* stopCause = nullptr);
 

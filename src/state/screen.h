@@ -22,6 +22,17 @@ public:
     virtual ~Pane() = default;
     virtual void setData(const QString& text) = 0;
     virtual QString data() = 0;
+
+    // Edits of single lines, numbered from 0 in the CR LF text, that leave the rest of
+    // the text alone, so a send run's work per order does not grow with the pane. `text`
+    // holds no line break; a line or column beyond the text is taken as its end.
+    // Inserts `text` at `column` of `line`.
+    virtual void insertInLine(int line, int column, const QString& text) = 0;
+    // `text` becomes line `line`; the lines from there on move down by one.
+    virtual void insertLine(int line, const QString& text) = 0;
+    // Appends CR LF and `text`.
+    virtual void appendLine(const QString& text) = 0;
+    virtual void removeLine(int line) = 0;
 };
 
 // A button whose background shows a colour number of the 16-colour palette.

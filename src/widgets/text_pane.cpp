@@ -3,7 +3,10 @@
 #include "widgets/fonts.h"
 #include "widgets/palette.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace sendwerk {
 namespace {
@@ -40,6 +43,52 @@ QString TextPane::data() {
     const QString text = toCrLf(toPlainText());
     if (link_.set) link_.set(text);
     return text;
+}
+
+template <typename Edit>
+void TextPane::editDocument(Edit&& edit) {
+    QTextDocument* document = this->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    edit(*document, cursor);
+    document->setUndoRedoEnabled(undo);
+}
+
+void TextPane::insertInLine(int line, int column, const QString& text) {
+    editDocument([&](QTextDocument& document, QTextCursor& cursor) {
+        const QTextBlock block = document.findBlockByNumber(std::clamp(line, 0, document.blockCount() - 1));
+        cursor.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
+        cursor.insertText(text);
+    });
+}
+
+void TextPane::insertLine(int line, const QString& text) {
+    editDocument([&](QTextDocument& document, QTextCursor& cursor) {
+        if (line >= document.blockCount()) {
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(u'\n' + text);
+            return;
+        }
+        cursor.setPosition(document.findBlockByNumber(std::max(line, 0)).position());
+        cursor.insertText(text + u'\n');
+    });
+}
+
+void TextPane::appendLine(const QString& text) { insertLine(document()->blockCount(), text); }
+
+void TextPane::removeLine(int line) {
+    editDocument([&](QTextDocument& document, QTextCursor& cursor) {
+        if (line < 0 || line >= document.blockCount()) return;
+        const QTextBlock block = document.findBlockByNumber(line);
+        // The line and the break after it; the last line takes the break before it.
+        const bool last = !block.next().isValid();
+        const int from = last && line > 0 ? block.position() - 1 : block.position();
+        const int to = last ? block.position() + block.length() - 1 : block.next().position();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    });
 }
 
 void TextPane::refresh() {

@@ -27,6 +27,12 @@ public:
     void setData(const QString& text) override;
     // The text; with a data link, also stored into the linked variable.
     QString data() override;
+    // Line edits through the document's blocks: found by number without walking the
+    // text, laid out again alone. They do not go into the operator's undo history.
+    void insertInLine(int line, int column, const QString& text) override;
+    void insertLine(int line, const QString& text) override;
+    void appendLine(const QString& text) override;
+    void removeLine(int line) override;
 
     void setDataLink(DataLink link) { link_ = std::move(link); }
     // Shows the linked variable's text (nothing without a link).
@@ -38,6 +44,11 @@ public:
     QString markedText() const;
 
 private:
+    // Runs `edit` on a cursor of the document with the undo history off, as setData()
+    // leaves none either.
+    template <typename Edit>
+    void editDocument(Edit&& edit);
+
     DataLink link_;
 };
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sendwerk {
 namespace {
 
@@ -17,6 +19,33 @@ TEST(TextPane, KeepsCrLfLineBreaksInAndOut) {
     pane.setData("a.ausg - Fehler!\r\nb.ausg\r\n");
     EXPECT_EQ(pane.toPlainText(), "a.ausg - Fehler!\nb.ausg\n");
     EXPECT_EQ(pane.data(), "a.ausg - Fehler!\r\nb.ausg\r\n");
+}
+
+TEST(TextPane, LineEditsChangeOnlyTheirLine) {
+    const QString start = QStringLiteral("\r\nMailAusgang\r\na.ausg\r\nb.ausg\r\n");
+    const struct {
+        const char* name;
+        std::function<void(Pane&)> edit;
+        const char* after;
+    } cases[] = {
+        {"mark", [](Pane& p) { p.insertInLine(2, 6, QStringLiteral(" - erledigt!")); },
+         "\r\nMailAusgang\r\na.ausg - erledigt!\r\nb.ausg\r\n"},
+        {"column past the end", [](Pane& p) { p.insertInLine(3, 99, QStringLiteral("!")); },
+         "\r\nMailAusgang\r\na.ausg\r\nb.ausg!\r\n"},
+        {"line below", [](Pane& p) { p.insertLine(3, QStringLiteral("a.ausg-2 Fehler!")); },
+         "\r\nMailAusgang\r\na.ausg\r\na.ausg-2 Fehler!\r\nb.ausg\r\n"},
+        {"line at the end", [](Pane& p) { p.appendLine(QStringLiteral("c")); },
+         "\r\nMailAusgang\r\na.ausg\r\nb.ausg\r\n\r\nc"},
+        {"first entry gone", [](Pane& p) { p.removeLine(2); }, "\r\nMailAusgang\r\nb.ausg\r\n"},
+        {"last line gone", [](Pane& p) { p.removeLine(4); }, "\r\nMailAusgang\r\na.ausg\r\nb.ausg"},
+    };
+    for (const auto& c : cases) {
+        TextPane pane;
+        pane.setData(start);
+        c.edit(pane);
+        EXPECT_EQ(pane.data(), QString::fromUtf8(c.after)) << c.name;
+        EXPECT_FALSE(pane.document()->isUndoAvailable()) << c.name;
+    }
 }
 
 TEST(TextPane, LooksLikeAReportPane) {

@@ -14,6 +14,7 @@
 #include "order_report.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/office_text.h"
 #include "platform/process_starter.h"
 #include "platform/program_lookup.h"
 #include "platform/program_info.h"
@@ -71,7 +72,8 @@ struct Services {
                   settings.orderTableFolder,
                   settings.errorReportAddress,
                   {},
-                  settings.settleSeconds} {
+                  settings.settleSeconds,
+                  settings.queuePace} {
         shared.screen = screen.parts();
     }
     ~Services() {
@@ -126,6 +128,15 @@ std::optional<int> startUp(Services& s, const Options& options, const CommandCon
     return exit_status::CopyRunning;
 }
 
+// Which pace and limits a run takes, and what of the settings was not understood.
+QString paceLine(const QueuePace& pace) {
+    QString line = pace.description();
+    if (!pace.unreadable.isEmpty())
+        line += QStringLiteral(" (nicht verstanden, daher nicht beachtet: ") +
+                pace.unreadable.join(QStringLiteral(", ")) + ')';
+    return line;
+}
+
 int sendOnce(Services& s, const Options& options, const CommandContext& io) {
     if (const std::optional<int> refused = startUp(s, options, io)) return *refused;
     OrderReport report(s.files.list(orderPattern(s.shared.cDatver, Folder::Outbox)),
@@ -142,6 +153,8 @@ int sendOnce(Services& s, const Options& options, const CommandContext& io) {
     const bool nothingHappened = end == RunEnd::EmptyOutbox || (end == RunEnd::Completed && !report.filedAny() &&
                                                                 s.context.errorReport != ErrorReport::Sent);
     if (options.output != Output::Quiet || !nothingHappened) printLine(io.out, report.summary());
+    if (end == RunEnd::HourLimit)
+        printLine(io.out, QString(s.context.hourLimitNote).replace(CRLF, QStringLiteral("\n")));
     return report.exitStatus(end);
 }
 
@@ -197,6 +210,7 @@ int run(const QStringList& arguments, const CommandContext& io) {
     switch (options.task) {
     case Task::List:
         if (const std::optional<int> refused = lookUp(services, io)) return *refused;
+        printLine(io.out, paceLine(settings.queuePace));
         std::fputs(
             queueListing(services.shared.cDatver, services.files, QDateTime::currentDateTime()).toUtf8().constData(),
             io.out);

@@ -26,7 +26,21 @@ void ConsoleScreen::print(std::FILE* to, const QString& header, const QString& t
 
 void ConsoleScreen::watch(MemoryPane& pane, const char* name) {
     const QString header = QString::fromUtf8(name);
-    pane.onChange = [this, header](const QString& text) { print(panes_, header, text); };
+    // Only what changed: a run over a long queue changes one line per order.
+    pane.onChange = [this, header](const PaneChange& change) {
+        const int line = change.line + 1;
+        switch (change.kind) {
+        case PaneChange::Kind::Whole: print(panes_, header, change.text); break;
+        case PaneChange::Kind::Line: print(panes_, header + QStringLiteral(", Zeile %1").arg(line), change.text); break;
+        case PaneChange::Kind::NewLine:
+            print(panes_, header + QStringLiteral(", neue Zeile %1").arg(line), change.text);
+            break;
+        case PaneChange::Kind::Removed:
+            std::fprintf(panes_, "=== %s, Zeile %d entfernt ===\n", header.toUtf8().constData(), line);
+            std::fflush(panes_);
+            break;
+        }
+    };
 }
 
 }  // namespace sendwerk

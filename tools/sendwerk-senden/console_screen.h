@@ -1,8 +1,9 @@
 // The screen of the headless send command: the five report panes and the buttons in
-// memory. With --panes every pane change is printed (a header line naming the pane, then
-// its text); the message dialog is always printed, on the error stream, because it
-// only comes up when a run went wrong. Line breaks are printed as the terminal's "\n".
-// Owned by main(); single-threaded.
+// memory. With --panes every pane change is printed: a header line naming the pane (and
+// the line, counted from 1, when one line changed, came or went), then the whole text
+// when it was set, or the one line as it now reads; the message dialog is always printed, on the error stream, because
+// it only comes up when a run went wrong. Line breaks are printed as the terminal's "\n". Owned by main();
+// single-threaded.
 #pragma once
 
 #include <QString>

@@ -111,6 +111,15 @@ int OrderReport::exitStatus(RunEnd end) const {
             std::all_of(done_.cbegin(), done_.cend(), [](const Order& o) { return o.kind() == Kind::Sent; });
         return allSent ? exit_status::Done : exit_status::NotAllSent;
     }
+    // Stopped at the provider's hourly limit: nothing went wrong, the orders left in the
+    // outbox go out with the next run.
+    case RunEnd::HourLimit: {
+        const bool noneFailed = std::all_of(done_.cbegin(), done_.cend(), [](const Order& o) {
+            return std::all_of(o.recipients.cbegin(), o.recipients.cend(),
+                               [](const RecipientLine& r) { return r.kind == Kind::Sent || r.kind == Kind::Left; });
+        });
+        return noneFailed ? exit_status::Done : exit_status::NotAllSent;
+    }
     case RunEnd::NoConnectionData: return exit_status::NoConnectionData;
     case RunEnd::NoAnswer:
     case RunEnd::NoClient: return exit_status::NoAnswer;

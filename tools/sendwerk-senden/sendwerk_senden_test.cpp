@@ -92,11 +92,13 @@ public:
         office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.org,\r\nabgelehnt@example.org,\r\n");
     }
 
-    // The settings file: the drive map and, when given, the CA file the mail client trusts.
-    void writeSettings(const QString& caFile) {
+    // The settings file: the drive map and, when given, the CA file the mail client
+    // trusts and more lines.
+    void writeSettings(const QString& caFile, const QByteArray& more = {}) {
         QByteArray text = "[drives]\nC=" + office.native(QStringLiteral("c")).toUtf8() +
                           "\nT=" + office.native(QStringLiteral("t")).toUtf8() + "\n";
         if (!caFile.isEmpty()) text += "[mail]\ncafile=" + caFile.toUtf8() + "\n";
+        text += more;
         office.write(QStringLiteral("sendwerk.conf"), text);
     }
 
@@ -455,6 +457,7 @@ TEST(SendCommand, ListShowsEveryFolderWithNameAgeSizeAndRecipients) {
     const QString c = o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang"));
     const QRegularExpression expected(QRegularExpression::anchoredPattern(
         "Einstellungen aus .*\n"
+        "Tempo: office, ohne Grenze des Anbieters\n"
         "Ausgang C:\\\\BUERO\\\\CMail\\\\Ausgang\\\\ \\(" +
         QRegularExpression::escape(c) +
         "\\): 2 Aufträge\n"
@@ -464,6 +467,28 @@ TEST(SendCommand, ListShowsEveryFolderWithNameAgeSizeAndRecipients) {
         "Quarantine-Ordner C:\\\\BUERO\\\\CMail\\\\Ausgang\\\\quarantine\\\\ \\(.*/quarantine\\): 1 Auftrag\n"
         "  Brief_100003_2024-07-15.ausg  +[0-9]+ s +28 B  fremd@example.org\n"));
     EXPECT_TRUE(expected.match(run.out).hasMatch()) << run.out.toStdString();
+}
+
+TEST(SendCommand, ListNamesThePaceAndARunStopsAtTheHourlyLimit) {
+    HeadlessOffice o;
+    o.writeSettings({}, "[queue]\npace=fast\nperhour=1\ninterval=bald\n");
+    o.order("Brief_100001_2024-07-15.ausg", "kunde@example.org|||B|||T|||");
+    o.order("Brief_100002_2024-07-15.ausg", "kunde@example.org|||B|||T|||");
+
+    const Finished list = o.run({"--list"});
+    EXPECT_TRUE(
+        list.out.contains("\nTempo: fast, höchstens 1 Mails je Stunde (nicht verstanden, daher nicht "
+                          "beachtet: [queue] interval=bald)\n"))
+        << list.out.toStdString();
+
+    const Finished run = o.run();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.contains("Stundengrenze erreicht: 1 Mails in der letzten Stunde ([queue] perhour=1).\n"
+                         "1 Aufträge bleiben im Ausgang; die nächste Runde sendet weiter, ab "))
+        << run.out.toStdString();
+    EXPECT_EQ(o.client.orderMails().size(), 1);
+    EXPECT_TRUE(QFile::exists(o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_100002_2024-07-15.ausg"))));
 }
 
 TEST(SendCommand, RequeueBringsTheFolderBackIntoTheOutbox) {

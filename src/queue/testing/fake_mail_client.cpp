@@ -54,7 +54,11 @@ bool FakeMailClient::startDetachedWithInput(const QString& dosProgram, const QLi
     const QByteArray body = *answer.result;
     const FileSystem& files = files_;
     // A result that cannot be written is no answer, as with the real client.
-    clock_.after(answer.afterSeconds, [&files, path, body] { static_cast<void>(files.writeWhole(path, body)); });
+    // The client ends once its result is written, as cmail does.
+    clock_.after(answer.afterSeconds, [&files, path, body, outcome = lastOutcome_] {
+        static_cast<void>(files.writeWhole(path, body));
+        outcome->end(0);
+    });
     return true;
 }
 
