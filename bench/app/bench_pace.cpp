@@ -1,0 +1,118 @@
+// What a send run costs in the office's and in the fast pace ([queue] pace=), on the
+// virtual clock with the in-process fake mail client: the run's time (the pauses and
+// waits on the virtual clock, plus the CPU time of the engine), mails per second, the
+// CPU time per order, and how it changes with the length of the queue (200 and 10,000
+// orders waiting), with the headless command's panes in memory and with the window's
+// panes (widgets/text_pane.h, on Qt's offscreen platform). The fake client answers each
+// mail after `answerSeconds` (0.1 s: what cmail takes against the private Postfix, see
+// bench/queue/fast_run.sh for the real run). Prints figures, asserts nothing.
+#include <QApplication>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include <sys/resource.h>
+
+#include "queue/send_run.h"
+#include "queue/testing/queue_office.h"
+#include "widgets/text_pane.h"
+
+namespace sendwerk {
+namespace {
+
+using testing::PlannedAnswer;
+using testing::QueueOffice;
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+long peakRssMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+struct Scenario {
+    const char* name;
+    int orders;
+    int recipients;  // 1: a single recipient, else a list
+};
+
+struct Figures {
+    double runSeconds = 0;  // virtual time of the run plus its CPU time
+    double cpuPerOrderMs = 0;
+    double mailsPerSecond = 0;
+};
+
+// The window's five panes, for a run "in the window".
+struct WindowPanes {
+    TextPane outbox, failure, quarantine, pending, current;
+    void attach(Shared& shared) {
+        shared.screen.oMle1 = &outbox;
+        shared.screen.oMle2 = &failure;
+        shared.screen.oMle3 = &quarantine;
+        shared.screen.oMle20 = &pending;
+        shared.screen.oMle30 = &current;
+    }
+};
+
+Figures run(const QueuePace& pace, const Scenario& s, bool window, double answerSeconds) {
+    QueueOffice o;
+    o.context.pace = pace;
+    QByteArray whitelist;
+    QByteArray list;
+    for (int r = 1; r <= s.recipients; ++r) {
+        const QByteArray address = "kunde" + QByteArray::number(r) + "@firma.de";
+        whitelist += address + ",\r\n";
+        list += (r > 1 ? "," : "") + address;
+        o.client.answerFor(address, PlannedAnswer::accepted(answerSeconds));
+    }
+    o.writeWhitelist(whitelist);
+    const QByteArray order = (s.recipients == 1 ? list : "{" + list + "}") + "|||Rechnung|||Guten Tag|||";
+    for (int i = 0; i < s.orders; ++i) o.writeOrder(QStringLiteral("Rechnung_%1_x.ausg").arg(100000 + i), order);
+    std::unique_ptr<WindowPanes> panes;
+    if (window) {
+        panes = std::make_unique<WindowPanes>();
+        panes->attach(o.shared);
+    }
+    const double cpu = cpuSeconds();
+    Senden(o.shared, o.context);
+    const double used = cpuSeconds() - cpu;
+    Figures f;
+    f.runSeconds = o.clock.pausedSeconds() + used;
+    f.cpuPerOrderMs = 1000.0 * used / s.orders;
+    f.mailsPerSecond = double(s.orders) * s.recipients / f.runSeconds;
+    return f;
+}
+
+void print(const char* what, const QueuePace& pace, const Scenario& s, bool window, const Figures& f) {
+    std::printf("%-6s %-22s %-7s %-28s run %9.1f s   %7.2f mails/s   CPU %7.3f ms/order\n",
+                pace.fast() ? "fast" : "office", s.name, window ? "window" : "memory", what, f.runSeconds,
+                f.mailsPerSecond, f.cpuPerOrderMs);
+    std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace sendwerk
+
+int main(int argc, char** argv) {
+    using namespace sendwerk;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QueuePace office{};
+    const QueuePace fast{QueuePace::Pace::Fast};
+    std::printf("send runs on the virtual clock, the fake client answering after 0.1 s:\n");
+    for (const Scenario& s : {Scenario{"1,000 single orders", 1000, 1}, Scenario{"200 lists of 5", 200, 5}})
+        for (const QueuePace& pace : {office, fast}) print("", pace, s, false, run(pace, s, false, 0.1));
+    std::printf("\nCPU per order as the queue grows (answers at once):\n");
+    for (const bool window : {false, true})
+        for (const QueuePace& pace : {office, fast})
+            for (const Scenario& s : {Scenario{"200 waiting", 200, 1}, Scenario{"10,000 waiting", 10000, 1}})
+                print("", pace, s, window, run(pace, s, window, 0));
+    std::printf("\npeak memory of this process: %ld MiB\n", peakRssMiB());
+    return 0;
+}
