@@ -11,8 +11,8 @@
 //                          recipients of the order in flight)
 //   leftovers              temporary files anywhere after the restart
 // The mail client is the in-process fake on the virtual clock; every start is noted in
-// a journal file, so the sends of the killed run count too. Prints figures, asserts
-// nothing.
+// a journal file, so the sends of the killed run count too. `bench_crash fast` runs the
+// office in the fast pace ([queue] pace=fast). Prints figures, asserts nothing.
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +46,12 @@ public:
                                 const QByteArray& input) override {
         note(arguments);
         return client_.startDetachedWithInput(program, arguments, input);
+    }
+    // The fake client's outcome ends with its answer: the fast pace waits for that end.
+    std::shared_ptr<const ChildOutcome> startWatched(const QString& program, const QList<QByteArray>& arguments,
+                                                     const QByteArray& input) override {
+        note(arguments);
+        return client_.startWatched(program, arguments, input);
     }
     int runAndWait(const QString& program, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting) override {
@@ -128,8 +134,9 @@ void countAfterRestart(QueueOffice& o, const QString& journal, Figures& f) {
 }  // namespace
 }  // namespace sendwerk
 
-int main() {
+int main(int argc, char** argv) {
     using namespace sendwerk;
+    const bool fast = argc > 1 && QByteArray(argv[1]) == "fast";
     Figures f;
     for (int kill = 1;; ++kill) {
         QueueOffice o;
@@ -137,6 +144,7 @@ int main() {
         const QString journal = o.office.native(QStringLiteral("sent.journal"));
         JournalingStarter starter(o.client, journal);
         QueueContext context{o.files, o.areas, o.clock, starter, {}, o.context.orderTableFolder};
+        if (fast) context.pace.pace = QueuePace::Pace::Fast;
         testing::TracedChild run([&] { return Senden(o.shared, context) == RunEnd::Completed ? 0 : 1; });
         if (!run.stopAtCall(testing::fileChangingCalls(), kill)) {
             run.finish();
@@ -147,8 +155,9 @@ int main() {
         Senden(o.shared, context);  // the restart
         countAfterRestart(o, journal, f);
     }
-    std::printf("crash figures of a small office (4 orders, 6 recipients), killed at each of %d file changes:\n",
-                f.kills);
+    std::printf(
+        "crash figures of a small office (4 orders, 6 recipients, %s pace), killed at each of %d file changes:\n",
+        fast ? "fast" : "office", f.kills);
     std::printf("  orders lost                 %d   (goal 0)\n", f.ordersLost);
     std::printf("  records missing for mails   %d   (goal 0)\n", f.recordsMissing);
     std::printf("  blank records               %d   (goal 0)\n", f.blankRecords);

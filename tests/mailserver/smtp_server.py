@@ -107,6 +107,7 @@ class Handler:
         })
         if self.options.stall_after_data:
             await stall_forever()
+        session.mails = getattr(session, "mails", 0) + 1
         return "250 2.0.0 OK: queued as %04d" % self.spool.count
 
 
@@ -127,6 +128,12 @@ class RecordingSMTP(SMTP):
     def _recorded(self, name, method):
         async def run(arg):
             self.spool.record_command(name, self.tls_active())
+            if (self.options.close_after and name != "QUIT"
+                    and getattr(self.session, "mails", 0) >= self.options.close_after):
+                # As a server with a limit of mails per connection.
+                await self.push("421 4.7.0 Too many mails on this connection, closing")
+                self.transport.close()
+                return
             if (self.options.stall_after_ehlo and name != "EHLO"
                     and getattr(self.session, "ehlo_seen", False)):
                 await stall_forever()
@@ -171,6 +178,8 @@ def parse_arguments(argv):
     parser.add_argument("--reject450", action="append", default=[])
     parser.add_argument("--stall-after-ehlo", action="store_true")
     parser.add_argument("--stall-after-data", action="store_true")
+    parser.add_argument("--close-after", type=int, default=0,
+                        help="close the connection after this many mails in it")
     parser.add_argument("--ready-file")
     options = parser.parse_args(argv)
     options.reject550 = [a.lower() for a in options.reject550]

@@ -142,6 +142,8 @@ ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
             if (!error.isEmpty()) parsed.errors << error;
         } else if (name == u"-results") {
             r.results = value.trimmed();
+        } else if (name == u"-session") {
+            r.session = value.trimmed();
         } else {
             parsed.errors << QStringLiteral("Unbekanntes Argument \"%1\"").arg(argument);
         }
@@ -155,7 +157,7 @@ ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
         // Which one would count is anyone's guess; the text of neither is repeated.
         parsed.errors << QStringLiteral("Das Passwort steht in -host: und kommt über -password-fd: – nur eines davon");
     }
-    if (r.to.isEmpty()) parsed.errors << QStringLiteral("-to: fehlt oder ist leer");
+    if (r.to.isEmpty() && r.session.isEmpty()) parsed.errors << QStringLiteral("-to: fehlt oder ist leer");
     if (r.from.isEmpty()) parsed.errors << QStringLiteral("-from: fehlt oder ist leer");
     for (const QString* address : {&r.to, &r.from, &r.replyTo}) {
         if (hasLineBreak(*address))

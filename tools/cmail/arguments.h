@@ -55,6 +55,10 @@ struct MailRequest {
     // "-budget:": a time budget shorter than the whole one (whole seconds, 1 to 12), for
     // tests of a stalling server; none: the whole budget.
     std::optional<std::chrono::seconds> budget;
+    // "-session:FOLDER" (a DOS path): a session that sends the mail jobs handed into the
+    // folder (platform/mail_job.h) over one connection; then the mail's own options
+    // (-to:, -results: ...) come with each job, not on the command line.
+    QString session;
 };
 
 struct ParsedArguments {

@@ -8,6 +8,7 @@
 // soon as the program runs.
 #include "arguments.h"
 #include "ehlo_name.h"
+#include "job_folder.h"
 #include "mail_address.h"
 #include "message_builder.h"
 #include "password_input.h"
@@ -27,6 +28,9 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -41,6 +45,7 @@ constexpr const char* usage =
     "usage: cmail -host:USER[:PASSWORD]@HOST:PORT [-password-fd:N] -to:ADDRESS -from:ADDRESS\n"
     "             -results:RESULTFILE [-reply-to:ADDRESS] [-subject:TEXT] [-body:TEXT]\n"
     "             [-a:ATTACHMENT] [-starttls] [-dsn:SFD] [-mdn] [-budget:SECONDS]\n"
+    "       cmail -session:FOLDER -host:USER@HOST:PORT -password-fd:N [-starttls]\n"
     "       cmail --help | --version\n"
     "Sends one mail and writes its result file (JSON, \"status\": \"accepted\" or \"failure\")\n"
     "within 12 seconds, or within -budget:SECONDS (1 to 12) when that is shorter. Arguments\n"
@@ -48,7 +53,11 @@ constexpr const char* usage =
     "map of the settings file (see sendwerk.conf(5)). -password-fd:N reads the password\n"
     "from descriptor N (0: standard input) up to the first line break, instead of -host:.\n"
     "Exit status: 0 accepted, 1 failure, 2 bad arguments, 3 failure of the account (no\n"
-    "connection, TLS refused or untrusted, login refused, a sender the server refuses).\n";
+    "connection, TLS refused or untrusted, login refused, a sender the server refuses).\n"
+    "-session:FOLDER sends the mail jobs the dispatcher writes into FOLDER (*.job: the\n"
+    "session's key from the second line of descriptor N, then one mail's arguments) over\n"
+    "one connection, each with its own result file and budget, until a job without\n"
+    "arguments or 30 seconds without a job.\n";
 
 void printSummary(const QString& line) { std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData()); }
 
@@ -94,31 +103,29 @@ int finish(ResultFile& resultFile, SendReport report, int status) {
     return status;
 }
 
-int run(const std::vector<QByteArray>& arguments) {
-    const TimeBudget::Clock::time_point start = TimeBudget::Clock::now();
-    const ParsedArguments parsed = parseArguments(arguments);
-    MailRequest request = parsed.request;
-    const TimeBudget budget(start, request.budget ? std::chrono::milliseconds(*request.budget) : TimeBudget::whole);
+// The connection of a session, kept from one mail to the next; none for a single mail.
+using KeptConnection = std::unique_ptr<SmtpSession>;
 
-    const Result<Settings> loaded = Settings::load();
-    if (!loaded.ok()) {
-        // Without the drive map the result file's DOS path leads nowhere.
-        printSummary(QStringLiteral("cmail: ") + loaded.cause() + QStringLiteral(" Kein Ergebnis geschrieben."));
-        return badArguments;
-    }
-    const Settings& settings = loaded.value();
-    FileSystem fileSystem(PathResolver::fromSettings(settings));
+// One mail of `request` within `budget`, from its result file's reservation to its
+// result. `password` (from the descriptor, or the session's) is the account's when
+// given. With `kept`, the mail goes over that connection (opened, or opened again when
+// the server closed it, and RSET between two mails) and the connection stays; without,
+// over one of its own, closed at the end. `reserved` runs once the result's space is
+// taken, before anything goes out.
+int sendMail(MailRequest request, const QStringList& argumentErrors, const TimeBudget& budget, const Settings& settings,
+             const FileSystem& fileSystem, KeptConnection* kept, const std::function<void()>& reserved = {}) {
     if (request.results.isEmpty()) {
-        printSummary(QStringLiteral("cmail: -results: fehlt, kein Ergebnis geschrieben; ") + parsed.errors.join("; "));
+        printSummary(QStringLiteral("cmail: -results: fehlt, kein Ergebnis geschrieben; ") + argumentErrors.join("; "));
         return badArguments;
     }
     ResultFile resultFile(fileSystem, request.results);
     // Nothing goes out unless its result can be written afterwards.
-    if (const Result<> reserved = resultFile.reserve(); !reserved) {
+    if (const Result<> reservation = resultFile.reserve(); !reservation) {
         printSummary(QStringLiteral("cmail: Ergebnisdatei %1 nicht anzulegen (%2); nichts gesendet")
-                         .arg(request.results, reserved.cause()));
+                         .arg(request.results, reservation.cause()));
         return failure;
     }
+    if (reserved) reserved();
     Progress progress(startingReport(request));
     // From here on a result is written in time, whatever hangs: reading a huge
     // attachment from a slow share counts against the budget too.
@@ -143,9 +150,9 @@ int run(const std::vector<QByteArray>& arguments) {
         return finish(resultFile, progress.snapshot(), status);
     };
 
-    if (!parsed.ok())
+    if (!argumentErrors.isEmpty())
         return failBeforeSending(step::arguments,
-                                 QStringLiteral("Ungültige Argumente: ") + parsed.errors.join(QStringLiteral("; ")),
+                                 QStringLiteral("Ungültige Argumente: ") + argumentErrors.join(QStringLiteral("; ")),
                                  badArguments);
 
     // A password that does not arrive keeps every mail of the account from going out.
@@ -189,13 +196,86 @@ int run(const std::vector<QByteArray>& arguments) {
                                  QStringLiteral("Mail nicht aufgebaut: ") + QString::fromUtf8(e.what()), badArguments);
     }
 
-    installEhloName();
-    SmtpSession session(request, settings.caFile, budget, progress);
-    if (session.open()) session.transfer(message, addresses);
+    KeptConnection own;
+    KeptConnection& connection = kept ? *kept : own;
+    bool open = false;
+    if (connection) {
+        connection->nextMail(request, budget, progress);
+        // The server may have closed the connection meanwhile (an idle limit, a limit
+        // of mails per connection): then a new one.
+        open = connection->reset() || connection->open();
+    } else {
+        connection = std::make_unique<SmtpSession>(request, settings.caFile, budget, progress);
+        open = connection->open();
+    }
+    if (open) connection->transfer(message, addresses);
     const SendReport outcome = progress.snapshot();
     const int status = finish(resultFile, outcome, statusOf(outcome));
-    session.close();
+    // A connection that failed for the account is not kept: the next mail tries anew.
+    if (!kept || !open) connection.reset();
     return status;
+}
+
+// "-session:FOLDER": the mails of a run over one connection, each handed in as a job
+// (job_folder.h), each with its own time budget and result file, as if it had been a
+// call of its own. Ends with a job that says so, or after kSessionIdle without a job
+// (a dispatcher that went away); exit status 0, or that of the password's failure.
+constexpr std::chrono::seconds kSessionIdle{30};
+
+int runSession(const ParsedArguments& parsed, const TimeBudget& budget, const Settings& settings,
+               const FileSystem& fileSystem) {
+    const MailRequest& session = parsed.request;
+    if (session.passwordFd < 0) {
+        printSummary(QStringLiteral("cmail: -session: braucht -password-fd: (Passwort und Sitzungsschlüssel)"));
+        return badArguments;
+    }
+    const Result<SessionSecrets> secrets = readSessionSecrets(session.passwordFd, budget.networkEnd());
+    if (!secrets) {
+        printSummary(QStringLiteral("cmail: ") + secrets.cause());
+        return accountFailure;
+    }
+    JobFolder jobs(fileSystem, session.session, secrets->token);
+    KeptConnection connection;
+    for (;;) {
+        const std::optional<MailJob> job = jobs.next(kSessionIdle);
+        if (!job) break;
+        if (job->arguments.isEmpty()) {
+            jobs.taken(*job);
+            break;
+        }
+        const TimeBudget::Clock::time_point start = TimeBudget::Clock::now();
+        ParsedArguments mail = parseArguments({job->arguments.cbegin(), job->arguments.cend()});
+        // The account is the session's, with the password it was given.
+        mail.request.account = session.account;
+        mail.request.account.password = secrets->password;
+        mail.request.passwordFd = -1;
+        const TimeBudget mailBudget(
+            start, mail.request.budget ? std::chrono::milliseconds(*mail.request.budget) : TimeBudget::whole);
+        sendMail(mail.request, mail.errors, mailBudget, settings, fileSystem, &connection, [&] { jobs.taken(*job); });
+        // Also a job whose result could not be written goes: it would come up again.
+        jobs.taken(*job);
+    }
+    if (connection) connection->close();
+    return accepted;
+}
+
+int run(const std::vector<QByteArray>& arguments) {
+    const TimeBudget::Clock::time_point start = TimeBudget::Clock::now();
+    const ParsedArguments parsed = parseArguments(arguments);
+    const MailRequest& request = parsed.request;
+    const TimeBudget budget(start, request.budget ? std::chrono::milliseconds(*request.budget) : TimeBudget::whole);
+
+    const Result<Settings> loaded = Settings::load();
+    if (!loaded.ok()) {
+        // Without the drive map the result file's DOS path leads nowhere.
+        printSummary(QStringLiteral("cmail: ") + loaded.cause() + QStringLiteral(" Kein Ergebnis geschrieben."));
+        return badArguments;
+    }
+    const Settings& settings = loaded.value();
+    const FileSystem fileSystem(PathResolver::fromSettings(settings));
+    installEhloName();
+    if (request.session.isEmpty()) return sendMail(request, parsed.errors, budget, settings, fileSystem, nullptr);
+    return runSession(parsed, budget, settings, fileSystem);
 }
 
 }  // namespace

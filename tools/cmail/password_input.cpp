@@ -4,6 +4,7 @@
 #include "platform/system_error.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <poll.h>
 #include <unistd.h>
@@ -19,18 +20,17 @@ constexpr qsizetype kLongest = 4096;
 
 }  // namespace
 
-Result<QString> readPassword(int fd, std::chrono::steady_clock::time_point deadline) {
+namespace {
+
+// The first `lines` lines from `fd` (the last one may end with the input).
+Result<QList<QByteArray>> readLines(int fd, std::chrono::steady_clock::time_point deadline, int lines) {
     QByteArray bytes;
     const auto cause = [fd](const QString& why) {
         return Failure{QStringLiteral("Passwort nicht von Deskriptor %1 gelesen: %2").arg(fd).arg(why)};
     };
     for (;;) {
-        const qsizetype lineEnd = bytes.indexOf('\n');
-        if (lineEnd >= 0) {
-            bytes.truncate(lineEnd);
-            break;
-        }
-        if (bytes.size() > kLongest) return cause(QStringLiteral("länger als %1 Bytes").arg(kLongest));
+        if (bytes.count('\n') >= lines) break;
+        if (bytes.size() > kLongest * lines) return cause(QStringLiteral("länger als %1 Bytes").arg(kLongest));
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{fd, POLLIN, 0};
@@ -46,8 +46,27 @@ Result<QString> readPassword(int fd, std::chrono::steady_clock::time_point deadl
         if (n == 0) break;
         bytes.append(buffer, n);
     }
-    if (bytes.endsWith('\r')) bytes.chop(1);
-    return decode1252(bytes);
+    QList<QByteArray> read = bytes.split('\n');
+    while (read.size() > lines) read.removeLast();
+    for (QByteArray& line : read)
+        if (line.endsWith('\r')) line.chop(1);
+    return read;
+}
+
+}  // namespace
+
+Result<QString> readPassword(int fd, std::chrono::steady_clock::time_point deadline) {
+    const Result<QList<QByteArray>> lines = readLines(fd, deadline, 1);
+    if (!lines) return Failure{lines.cause()};
+    return decode1252(lines->value(0));
+}
+
+Result<SessionSecrets> readSessionSecrets(int fd, std::chrono::steady_clock::time_point deadline) {
+    const Result<QList<QByteArray>> lines = readLines(fd, deadline, 2);
+    if (!lines) return Failure{lines.cause()};
+    if (lines->size() < 2 || lines->at(1).isEmpty())
+        return Failure{QStringLiteral("Kein Sitzungsschlüssel nach dem Passwort auf Deskriptor %1").arg(fd)};
+    return SessionSecrets{decode1252(lines->at(0)), lines->at(1)};
 }
 
 }  // namespace sendwerk::cmail

@@ -18,4 +18,12 @@ namespace sendwerk::cmail {
 
 Result<QString> readPassword(int fd, std::chrono::steady_clock::time_point deadline);
 
+// A session ("-session:") reads the password and, on the next line, the session's token
+// the same way; a token that does not come is an error.
+struct SessionSecrets {
+    QString password;
+    QByteArray token;
+};
+Result<SessionSecrets> readSessionSecrets(int fd, std::chrono::steady_clock::time_point deadline);
+
 }  // namespace sendwerk::cmail

@@ -24,7 +24,8 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 // drops a connection after a refused login.
 class StepTracer : public vmime::net::tracer {
 public:
-    explicit StepTracer(Progress& progress) : progress_(progress) {}
+    // `progress` points at the progress of the mail at hand.
+    explicit StepTracer(Progress* const& progress) : progress_(progress) {}
 
     void traceSend(const vmime::string& line) override {
         static const struct {
@@ -37,7 +38,7 @@ public:
         const QString verb = QString::fromStdString(line).section(' ', 0, 0).toUpper();
         for (const auto& entry : verbs) {
             if (verb == QLatin1String(entry.verb)) {
-                progress_.update([&](SendReport& r) {
+                progress_->update([&](SendReport& r) {
                     if (r.step == QLatin1String(step::starttls) && r.replyCode == 220) r.tls = true;
                     r.step = QLatin1String(entry.step);
                 });
@@ -51,7 +52,7 @@ public:
         bool ok = false;
         const int code = text.left(3).toInt(&ok);
         if (!ok) return;
-        progress_.update([&](SendReport& r) {
+        progress_->update([&](SendReport& r) {
             r.replyCode = code;
             r.replyText = text.mid(4).trimmed();
             if (r.step == QLatin1String(step::connect)) r.step = QLatin1String(step::greeting);
@@ -59,18 +60,18 @@ public:
     }
 
 private:
-    Progress& progress_;
+    Progress* const& progress_;
 };
 
 class StepTracers : public vmime::net::tracerFactory {
 public:
-    explicit StepTracers(Progress& progress) : progress_(progress) {}
+    explicit StepTracers(Progress* const& progress) : progress_(progress) {}
     vmime::shared_ptr<vmime::net::tracer> create(vmime::shared_ptr<vmime::net::service>, const int) override {
         return vmime::make_shared<StepTracer>(progress_);
     }
 
 private:
-    Progress& progress_;
+    Progress* const& progress_;
 };
 
 QString bytesText(qulonglong bytes) {
@@ -92,12 +93,47 @@ bool refusesTheSize(int code, const QString& replyText) {
 }  // namespace
 
 SmtpSession::SmtpSession(const MailRequest& request, const QString& caFile, TimeBudget budget, Progress& progress)
-    : request_(request), budget_(budget), progress_(progress), login_(request.account, request.requireTls, caFile) {}
+    : request_(&request),
+      budget_(std::make_shared<TimeBudget>(budget)),
+      progress_(&progress),
+      login_(request.account, request.requireTls, caFile) {}
+
+void SmtpSession::nextMail(const MailRequest& request, TimeBudget budget, Progress& progress) {
+    request_ = &request;
+    *budget_ = budget;
+    progress_ = &progress;
+}
+
+bool SmtpSession::reset() {
+    if (!transport_) return false;
+    // A server that closed the connection leaves a TLS socket that reads nothing until
+    // the budget ends: the answer to RSET is awaited for a second only, then the mail
+    // goes over a new connection (a slow answer costs a login, never the mail).
+    const TimeBudget mailBudget = *budget_;
+    *budget_ = TimeBudget(TimeBudget::Clock::now(), std::min(kResetWait * 6 / 5, TimeBudget::whole));
+    bool answered = false;
+    try {
+        const auto connection = smtpConnection();
+        if (connection && connection->getSocket() && connection->getSocket()->isConnected()) {
+            connection->sendRequest(SMTPCommand::RSET());
+            const int code = connection->readResponse()->getCode();
+            answered = code >= 200 && code <= 299;
+        }
+    } catch (const std::exception&) {}
+    // Dropped within the same second: its goodbye would wait as long as its reads.
+    if (!answered) {
+        Progress* const mail = progress_;
+        close();
+        progress_ = mail;
+    }
+    *budget_ = mailBudget;
+    return answered;
+}
 
 SmtpSession::~SmtpSession() { close(); }
 
 void SmtpSession::fail(const QString& message, bool ofTheAccount) {
-    progress_.update([&](SendReport& r) {
+    progress_->update([&](SendReport& r) {
         r.accepted = false;
         r.accountFailure = ofTheAccount;
         r.message = message;
@@ -105,21 +141,24 @@ void SmtpSession::fail(const QString& message, bool ofTheAccount) {
 }
 
 void SmtpSession::failOnTimeout() {
-    const SendReport now = progress_.snapshot();
+    const SendReport now = progress_->snapshot();
     if (now.step == QLatin1String(step::dataEnd)) {
-        progress_.update([](SendReport& r) { r.deliveryUncertain = true; });
+        progress_->update([](SendReport& r) { r.deliveryUncertain = true; });
         fail(
             QStringLiteral("Zustellung ungewiss: Die Daten sind gesendet, aber der Server hat innerhalb "
                            "des Zeitbudgets nicht geantwortet"));
     } else {
         fail(QStringLiteral("Zeitbudget überschritten: keine Antwort von %1 beim Schritt %2")
-                 .arg(request_.account.address(), now.step),
+                 .arg(request_->account.address(), now.step),
              inConnectionPhase(now.step));
     }
 }
 
 bool SmtpSession::open() {
-    progress_.update([](SendReport& r) { r.step = QLatin1String(step::connect); });
+    Progress* const mail = progress_;
+    close();
+    progress_ = mail;
+    progress_->update([](SendReport& r) { r.step = QLatin1String(step::connect); });
     const Result<vmime::utility::url> url = login_.url("smtp");
     if (!url) {
         fail(url.cause(), true);
@@ -127,13 +166,13 @@ bool SmtpSession::open() {
     }
     try {
         connect(*url);
-        return !request_.account.wantsAuth() || logIn();
+        return !request_->account.wantsAuth() || logIn();
     } catch (const vmime::exceptions::operation_timed_out&) {
         failOnTimeout();
     } catch (const vmime::exceptions::connection_greeting_error& e) {
-        if (progress_.snapshot().step == QLatin1String(step::ehlo))
+        if (progress_->snapshot().step == QLatin1String(step::ehlo))
             fail(QStringLiteral("Der Server %1 hat die Begrüßung EHLO %2 abgelehnt: %3")
-                     .arg(request_.account.address(), QString::fromStdString(announcedName()),
+                     .arg(request_->account.address(), QString::fromStdString(announcedName()),
                           QString::fromUtf8(e.what()).trimmed()),
                  true);
         else
@@ -143,7 +182,7 @@ bool SmtpSession::open() {
         // vmime traced last.
         if (dynamic_cast<const vmime::security::cert::certificateException*>(&e) ||
             dynamic_cast<const vmime::exceptions::tls_exception*>(&e))
-            progress_.update([](SendReport& r) { r.step = QLatin1String(step::starttls); });
+            progress_->update([](SendReport& r) { r.step = QLatin1String(step::starttls); });
         fail(login_.failureText(e), true);
     }
     return false;
@@ -163,14 +202,14 @@ void SmtpSession::connect(const vmime::utility::url& url) {
     transport_->connect();
 
     const bool secured = transport_->isSecuredConnection();
-    progress_.update([&](SendReport& r) { r.tls = secured; });
+    progress_->update([&](SendReport& r) { r.tls = secured; });
     login_.insistOnTls(*transport_);
 }
 
 bool SmtpSession::logIn() {
     const SmtpLogin login = cmail::logIn(*smtpConnection(), login_.authenticator(), transport_);
     if (login.outcome == SmtpLogin::LoggedIn) return true;
-    progress_.update([](SendReport& r) { r.step = QLatin1String(step::auth); });
+    progress_->update([](SendReport& r) { r.step = QLatin1String(step::auth); });
     fail(login.outcome == SmtpLogin::NoMechanism ? login_.noMechanismText(login.offered) : login_.loginRefusedText(),
          true);
     return false;
@@ -187,20 +226,20 @@ void SmtpSession::transfer(const BuiltMessage& message, const MailAddresses& add
         failOnTimeout();
     } catch (const std::exception& e) {
         fail(QStringLiteral("Fehler beim Senden an %1: %2")
-                 .arg(request_.account.address(), QString::fromUtf8(e.what()).trimmed()));
+                 .arg(request_->account.address(), QString::fromUtf8(e.what()).trimmed()));
     }
 }
 
 bool SmtpSession::fitsTheServer(const BuiltMessage& message, const MailAddresses& addresses) {
     auto connection = smtpConnection();
-    const QString server = request_.account.address();
+    const QString server = request_->account.address();
     if (addresses.needSmtpUtf8() && !connection->hasExtension("SMTPUTF8")) {
         // The sender stands in every mail of the account; a recipient only in this one.
         const MailAddress* sender = addresses.from.needsSmtpUtf8()                            ? &addresses.from
                                     : addresses.replyTo && addresses.replyTo->needsSmtpUtf8() ? &*addresses.replyTo
                                                                                               : nullptr;
         const MailAddress& refused = sender ? *sender : addresses.to;
-        progress_.update([](SendReport& r) { r.step = QLatin1String(step::mail); });
+        progress_->update([](SendReport& r) { r.step = QLatin1String(step::mail); });
         fail(QStringLiteral("Die Adresse %1 hat Umlaute vor dem @; der Mail-Server %2 nimmt sie nicht an "
                             "(er bietet kein SMTPUTF8)")
                  .arg(refused.written.trimmed(), server),
@@ -212,7 +251,7 @@ bool SmtpSession::fitsTheServer(const BuiltMessage& message, const MailAddresses
         const qulonglong limit = QString::fromStdString(size.front()).toULongLong();
         const qulonglong bytes = message.data.size();
         if (limit > 0 && bytes > limit) {
-            progress_.update([](SendReport& r) { r.step = QLatin1String(step::size); });
+            progress_->update([](SendReport& r) { r.step = QLatin1String(step::size); });
             fail(QStringLiteral("Die Mail ist %1 groß, der Mail-Server %2 nimmt höchstens %3 an; nichts gesendet")
                      .arg(bytesText(bytes), server, bytesText(limit)));
             return false;
@@ -227,10 +266,10 @@ bool SmtpSession::expectReply(int lowest, int highest, const char* failedStep, c
     const int code = reply->getCode();
     if (code >= lowest && code <= highest) return true;
     const QString text = QString::fromUtf8(reply->getLastLine().getText().c_str()).trimmed();
-    progress_.update([&](SendReport& r) { r.step = QLatin1String(failedStep); });
+    progress_->update([&](SendReport& r) { r.step = QLatin1String(failedStep); });
     if (refusesTheGreeting(text))
         fail(QStringLiteral("Der Server %1 lehnt den Namen ab, mit dem cmail sich meldet (EHLO %2): %3 %4")
-                 .arg(request_.account.address(), QString::fromStdString(announcedName()))
+                 .arg(request_->account.address(), QString::fromStdString(announcedName()))
                  .arg(code)
                  .arg(text),
              true);
@@ -244,10 +283,10 @@ bool SmtpSession::expectReply(int lowest, int highest, const char* failedStep, c
 bool SmtpSession::sendEnvelope(const BuiltMessage& message, const MailAddresses& addresses) {
     auto connection = smtpConnection();
     const bool dsnOffered = connection->hasExtension("DSN");
-    const bool dsn = request_.dsn.any() && dsnOffered;
-    progress_.update([&](SendReport& r) {
+    const bool dsn = request_->dsn.any() && dsnOffered;
+    progress_->update([&](SendReport& r) {
         r.dsnRequested = dsn;
-        if (request_.dsn.any() && !dsnOffered)
+        if (request_->dsn.any() && !dsnOffered)
             r.dsnNote = QStringLiteral("Der Server bietet kein DSN an; ohne Zustellbenachrichtigung gesendet");
     });
 
@@ -257,14 +296,14 @@ bool SmtpSession::sendEnvelope(const BuiltMessage& message, const MailAddresses&
     if (addresses.needSmtpUtf8()) mail += " SMTPUTF8";
     if (dsn) {
         mail += " RET=HDRS";
-        rcpt += " NOTIFY=" + request_.dsn.notifyValue().toStdString();
+        rcpt += " NOTIFY=" + request_->dsn.notifyValue().toStdString();
     }
     connection->sendRequest(SMTPCommand::createCommand(mail));
     if (!expectReply(200, 299, step::mail,
                      QStringLiteral("Absender %1 abgelehnt").arg(addresses.from.written.trimmed())))
         return false;
     connection->sendRequest(SMTPCommand::createCommand(rcpt));
-    return expectReply(200, 299, step::rcpt, QStringLiteral("Empfänger %1 abgelehnt").arg(request_.to));
+    return expectReply(200, 299, step::rcpt, QStringLiteral("Empfänger %1 abgelehnt").arg(request_->to));
 }
 
 bool SmtpSession::sendData(const BuiltMessage& message) {
@@ -286,10 +325,10 @@ bool SmtpSession::sendData(const BuiltMessage& message) {
     const bool endsWithLine = wire.size() >= 2 && wire.compare(wire.size() - 2, 2, "\r\n") == 0;
     wire += endsWithLine ? ".\r\n" : "\r\n.\r\n";
     connection->getSocket()->send(wire);
-    progress_.update([](SendReport& r) { r.step = QLatin1String(step::dataEnd); });
+    progress_->update([](SendReport& r) { r.step = QLatin1String(step::dataEnd); });
 
     if (!expectReply(250, 250, step::dataEnd, QStringLiteral("Der Server hat die Mail nicht angenommen"))) return false;
-    progress_.update([](SendReport& r) {
+    progress_->update([](SendReport& r) {
         r.accepted = true;
         r.message = QStringLiteral("Der Server hat die Mail angenommen");
     });
@@ -298,6 +337,7 @@ bool SmtpSession::sendData(const BuiltMessage& message) {
 
 void SmtpSession::close() {
     if (!transport_) return;
+    progress_ = &closing_;
     // vmime does not wait for the answer to its QUIT, and says none on a connection it
     // did not finish opening. Every connection that still stands is closed here, the
     // answer awaited within the budget.

@@ -15,8 +15,10 @@
 // is the account's failure (SendReport::accountFailure), as is a sender address the
 // server cannot carry; a failure of the recipient or of this mail's size or data is the
 // mail's. No command that carries the password goes out before TLS is up when TLS is
-// required. Not thread-safe. The session stays usable for more transactions after one
-// that succeeded.
+// required. Not thread-safe. The session stays usable for more transactions: nextMail()
+// gives it the next mail's request, budget and progress (the account stays the first
+// request's), reset() says RSET between two mails and tells whether the connection still
+// stands; a closed one is opened again with open().
 #pragma once
 
 #include "arguments.h"
@@ -39,8 +41,17 @@ public:
     SmtpSession(const MailRequest& request, const QString& caFile, TimeBudget budget, Progress& progress);
     ~SmtpSession();
 
-    // Connects and logs in; false after recording the account's failure.
+    // Connects and logs in; false after recording the account's failure. Drops a
+    // connection that still stands first.
     bool open();
+    // The next mail of the session: its request (which must outlive its transfer), its
+    // own time budget and the progress its result is written from.
+    void nextMail(const MailRequest& request, TimeBudget budget, Progress& progress);
+    // RSET before the next mail; false when the connection is gone or the server
+    // refuses (it closed it, an idle limit, a limit of mails per connection), or gives
+    // no answer within kResetWait.
+    bool reset();
+    static constexpr std::chrono::milliseconds kResetWait{1000};
     // One mail; the outcome is in the Progress.
     void transfer(const BuiltMessage& message, const MailAddresses& addresses);
     // Says goodbye (QUIT) if still connected; call after the result is safe.
@@ -58,9 +69,11 @@ private:
     vmime::shared_ptr<vmime::net::smtp::SMTPConnection> smtpConnection() const;
     bool expectReply(int lowest, int highest, const char* failedStep, const QString& why);
 
-    const MailRequest& request_;
-    TimeBudget budget_;
-    Progress& progress_;
+    const MailRequest* request_;
+    std::shared_ptr<TimeBudget> budget_;
+    Progress* progress_;
+    // What close() traces into: the last mail's progress may be gone by then.
+    Progress closing_{SendReport{}};
     mailaccount::SecureLogin login_;
     vmime::shared_ptr<vmime::net::transport> transport_;
 };

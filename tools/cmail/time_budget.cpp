@@ -6,15 +6,15 @@ namespace {
 
 class BudgetTimeoutHandler : public vmime::net::timeoutHandler {
 public:
-    explicit BudgetTimeoutHandler(TimeBudget budget) : budget_(budget) {}
+    explicit BudgetTimeoutHandler(std::shared_ptr<const TimeBudget> budget) : budget_(std::move(budget)) {}
 
-    bool isTimeOut() override { return budget_.networkSpent(); }
+    bool isTimeOut() override { return budget_->networkSpent(); }
     void resetTimeOut() override {}
     // Never extend: the whole run has one budget.
     bool handleTimeOut() override { return false; }
 
 private:
-    TimeBudget budget_;
+    std::shared_ptr<const TimeBudget> budget_;
 };
 
 }  // namespace

@@ -6,14 +6,18 @@
 // ("-budget:", for tests of a stalling server); never a longer one.
 //
 // BudgetTimeouts plugs the budget into vmime: every wait on a socket (connect, TLS
-// handshake, each reply) ends when the budget is spent, whatever vmime resets.
-// Thread-safe: the budget is immutable after construction.
+// handshake, each reply) ends when the budget is spent, whatever vmime resets. A
+// session that sends several mails over one connection gives each mail a budget of its
+// own: the handlers then read the one the session holds at the moment (a TimeBudget
+// behind a shared pointer, changed between mails on the thread that talks to the
+// server). Thread-safe otherwise: a budget is immutable once made.
 #pragma once
 
 #include <vmime/net/timeoutHandler.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 namespace sendwerk::cmail {
 
@@ -44,11 +48,13 @@ private:
 
 class BudgetTimeouts : public vmime::net::timeoutHandlerFactory {
 public:
-    explicit BudgetTimeouts(TimeBudget budget) : budget_(budget) {}
+    explicit BudgetTimeouts(TimeBudget budget) : budget_(std::make_shared<TimeBudget>(budget)) {}
+    // The budget the session holds now, whichever mail that is.
+    explicit BudgetTimeouts(std::shared_ptr<const TimeBudget> current) : budget_(std::move(current)) {}
     vmime::shared_ptr<vmime::net::timeoutHandler> create() override;
 
 private:
-    TimeBudget budget_;
+    std::shared_ptr<const TimeBudget> budget_;
 };
 
 }  // namespace sendwerk::cmail
