@@ -47,12 +47,6 @@ public:
         note(arguments);
         return client_.startDetachedWithInput(program, arguments, input);
     }
-    // The fake client's outcome ends with its answer: the fast pace waits for that end.
-    std::shared_ptr<const ChildOutcome> startWatched(const QString& program, const QList<QByteArray>& arguments,
-                                                     const QByteArray& input) override {
-        note(arguments);
-        return client_.startWatched(program, arguments, input);
-    }
     int runAndWait(const QString& program, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting) override {
         return client_.runAndWait(program, arguments, whileWaiting);
@@ -142,7 +136,10 @@ int main(int argc, char** argv) {
         QueueOffice o;
         writeOffice(o);
         const QString journal = o.office.native(QStringLiteral("sent.journal"));
-        JournalingStarter starter(o.client, journal);
+        JournalingStarter journaling(o.client, journal);
+        // The fast pace hands its mails to a session: the fake client notes each itself.
+        if (fast) o.client.keepLedger(journal);
+        ProcessStarter& starter = fast ? static_cast<ProcessStarter&>(o.client) : journaling;
         QueueContext context{o.files, o.areas, o.clock, starter, {}, o.context.orderTableFolder};
         if (fast) context.pace.pace = QueuePace::Pace::Fast;
         testing::TracedChild run([&] { return Senden(o.shared, context) == RunEnd::Completed ? 0 : 1; });

@@ -99,6 +99,9 @@ QByteArray reportParameterString(const ConnectionData& connection, const ReportM
 QList<QByteArray> reportArguments(const ConnectionData& connection, const ReportMail& mail) {
     return argumentVector(reportPieces(connection, mail));
 }
+QList<QByteArray> sessionArguments(const ConnectionData& connection, const QByteArray& folder) {
+    return {"-session:" + folder, "-host:" + hostArgument(connection), "-password-fd:0", "-starttls"};
+}
 
 MailOutcome judgeResultText(const QByteArray& text) {
     if (text.contains("\"status\": \"failure\"")) return MailOutcome::Failure;
@@ -127,50 +130,49 @@ OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, cons
     return {address, order.cMail_Betr, order.cMail_Body, order.cMail_Anhang, encode1252(cMailResName).bytes};
 }
 
-MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
-                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
-                         const std::function<Result<>()>& beforeStart) {
+MailResult cannotCall(const QString& why) {
+    return MailResult{MailOutcome::CannotCall, QStringLiteral("Mail-Programm nicht aufzurufen: ") + why};
+}
+
+std::optional<MailResult> prepareOrderMail(Shared& shared, QueueContext& context, const QString& cMailAusName,
+                                           const QString& cMailResName, const OrderMail& mail,
+                                           const QList<QByteArray>& arguments,
+                                           const std::function<Result<>()>& beforeStart) {
     shared.screen.oMle30->setData(currentMailText(cMailAusName, mail));
     screenPause(context, 2);
-    const auto cannotCall = [](const QString& why) {
-        return MailResult{MailOutcome::CannotCall, QStringLiteral("Mail-Programm nicht aufzurufen: ") + why};
-    };
     if (context.files.fileExists(cMailResName)) {
         const Result<> asideDone =
             context.files.rename(cMailResName, cMailResName + QStringLiteral(".alt"), FileSystem::Replacing::Yes);
         if (!asideDone) return cannotCall(asideDone.cause());
     }
-    const QList<QByteArray> arguments = orderArguments(connection, mail);
     if (const QString why = unpassableCause(arguments); !why.isEmpty()) return cannotCall(why);
     if (beforeStart)
         if (const Result<> ready = beforeStart(); !ready) return cannotCall(ready.cause());
+    return std::nullopt;
+}
+
+MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
+                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
+                         const std::function<Result<>()>& beforeStart) {
+    const QList<QByteArray> arguments = orderArguments(connection, mail);
+    if (const std::optional<MailResult> early =
+            prepareOrderMail(shared, context, cMailAusName, cMailResName, mail, arguments, beforeStart))
+        return *early;
     const std::shared_ptr<const ChildOutcome> client =
         context.starter.startWatched(mailProgram(shared.cDatver), arguments, connection.cSend_PW);
     if (!client) return {MailOutcome::NotStarted};
     return awaitResult(context, cMailResName, client.get());
 }
 
-namespace {
-
-// The fast pace: the client's end is awaited, at most as long as the office's rules
-// look for its result (15 s), in the clock's hundredths. The judgement that follows is
-// the same.
-void awaitEnd(Clock& clock, const ChildOutcome& client) {
-    const QDateTime started = clock.now();
-    while (!client.state().ended && started.msecsTo(clock.now()) < qint64(kLastLook * 1000)) clock.pause(0.01);
-}
-
-}  // namespace
-
 MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client) {
-    if (context.pace.fast() && client) {
-        awaitEnd(context.clock, *client);
-    } else {
-        context.clock.pause(kFirstLook);
-        if (!context.files.fileExists(cMailResName)) context.clock.pause(kLastLook - kFirstLook);
-    }
+    context.clock.pause(kFirstLook);
+    if (!context.files.fileExists(cMailResName)) context.clock.pause(kLastLook - kFirstLook);
     const Result<QByteArray> result = context.files.read(cMailResName);
     if (result) return judgeResult(*result);
+    return noAnswer(client);
+}
+
+MailResult noAnswer(const ChildOutcome* client) {
     const ChildOutcome::State end = client ? client->state() : ChildOutcome::State{};
     if (!end.ended) return {MailOutcome::NoAnswer};
     QString cause = QStringLiteral("Das Mail-Programm endete ohne Ergebnis (Status %1)").arg(end.exitStatus);

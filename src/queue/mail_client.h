@@ -9,9 +9,9 @@
 // never stands in either: every local user can read arguments in the process list, so
 // "-host:" holds the user, server and port only, and the client reads the password from
 // its standard input ("-password-fd:0"), where the starter puts it.
-// The result file is looked for at 5 and at 15 seconds after the start, not later; in
-// the fast pace (platform/queue_pace.h) when the client has ended, at most 15 seconds
-// after the start, and then judged the same way. A
+// The result file is looked for at 5 and at 15 seconds after the start, not later (the
+// fast pace hands its mails to a session instead, queue/mail_session.h, and judges the
+// result as soon as it is there, at most 15 seconds after the hand-over). A
 // result file of an earlier attempt is moved aside to "….result.alt" before the client
 // starts, so only the new client's result is ever judged.
 // GUI thread (it pauses through the Clock).
@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "queue/connection_data.h"
 #include "queue/order_file.h"
@@ -66,6 +67,10 @@ QByteArray orderParameterString(const ConnectionData& connection, const OrderMai
 QList<QByteArray> orderArguments(const ConnectionData& connection, const OrderMail& mail);
 QByteArray reportParameterString(const ConnectionData& connection, const ReportMail& mail);
 QList<QByteArray> reportArguments(const ConnectionData& connection, const ReportMail& mail);
+// The start of a client session (queue/mail_session.h) on the job folder `folder` (a DOS
+// path, Windows-1252): the account without its password, which comes with the session's
+// key through standard input.
+QList<QByteArray> sessionArguments(const ConnectionData& connection, const QByteArray& folder);
 
 // Failure is tested first, so a file with both markers counts as failure.
 MailOutcome judgeResultText(const QByteArray& text);
@@ -87,6 +92,15 @@ OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, cons
 // be started, or a call that cannot be made, is not waited for. `beforeStart` runs right
 // before the client starts (the order's journal notes the start there); when it fails,
 // the client is not started and the call counts as one that cannot be made.
+// The steps before a mail is handed to the client, in either form: shows the mail,
+// moves an earlier result aside, checks that `arguments` can travel and runs
+// `beforeStart`. The result of a call that cannot be made, or nothing when it can.
+std::optional<MailResult> prepareOrderMail(Shared& shared, QueueContext& context, const QString& cMailAusName,
+                                           const QString& cMailResName, const OrderMail& mail,
+                                           const QList<QByteArray>& arguments,
+                                           const std::function<Result<>()>& beforeStart);
+MailResult cannotCall(const QString& why);
+
 MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
                          const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
                          const std::function<Result<>()>& beforeStart = {});
@@ -95,8 +109,10 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
 // after the start, and judged; NoAnswer when there is none by then, with the cause when
 // the client (`client`, when it is known) has ended without one: its exit status and
 // what it said on its standard error (a full disk, say), instead of a silent server.
-// In the fast pace the client's end is awaited instead (with the same bound of 15 s).
 MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client = nullptr);
+// No answer, with why when the client (if known) has ended: its exit status and what it
+// said on its standard error.
+MailResult noAnswer(const ChildOutcome* client);
 
 // When the office's rules look for the result file, in seconds after the client's start.
 inline constexpr double kFirstLook = 5;

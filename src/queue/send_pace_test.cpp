@@ -26,6 +26,7 @@ struct RunTrace {
     QList<QByteArray> starts;  // the client's arguments, one line per mail
     QStringList records;       // "art adresse" per send log record
     int reports = 0;
+    int sessions = 0;
     double seconds = 0;
 };
 
@@ -49,6 +50,7 @@ RunTrace runWith(const QueuePace& pace, const std::function<void(QueueOffice&)>&
     for (const testing::ClientStart& start : o.client.orderMails()) t.starts.append(start.arguments.join(' '));
     for (const LogRecord& r : o.readSendLog()) t.records.append(r.art + ' ' + r.adresse);
     t.reports = int(o.client.reportMails().size());
+    t.sessions = o.client.sessions();
     t.seconds = o.clock.pausedSeconds();
     return t;
 }
@@ -80,12 +82,15 @@ TEST(SendPace, BothPacesTakeTheSameStepsOnlyTheWaitsDiffer) {
                                            "Q fremd@x.de", "M auch@firma.de"}));
     EXPECT_EQ(fast.reports, 1);
     EXPECT_EQ(office.reports, 1);
-    // Office: the rules' pauses. Fast: the settle time, then each client until it
-    // ends (in the clock's hundredths): at once, after 3 s, at once, after 1 s.
+    // Office: the rules' pauses. Fast: the settle time, then each answer (at once,
+    // after 3 s, at once, after 1 s), each within the session's next look for jobs
+    // (hundredths of a second).
     // 13.5 + 12.5 (3 s of it the client) + 6 (a quarantine) + 19.5 (a list) + 5 after
     // the error report mail.
     EXPECT_DOUBLE_EQ(office.seconds, 56.5);
-    EXPECT_NEAR(fast.seconds, 2 + 0.01 + 3 + 0.01 + 1, 1e-9);
+    EXPECT_NEAR(fast.seconds, 2 + 3 + 1, 0.1);
+    EXPECT_EQ(fast.sessions, 1);
+    EXPECT_EQ(office.sessions, 0);
 }
 
 TEST(SendPace, FastJudgesAMissingAnswerTheSameWay) {
@@ -103,6 +108,8 @@ TEST(SendPace, FastJudgesAMissingAnswerTheSameWay) {
         {"late", PlannedAnswer::accepted(12), RunEnd::Completed, 1 + 1 + 2 + 2 + 15 + 2.5, 2 + 12},
         // Ended without a result: fast knows at once, and says why, as office does.
         {"ended", PlannedAnswer::endsWithout(1, "kein Platz"), RunEnd::NoAnswer, 1 + 1 + 2 + 2 + 15, 2},
+        // No client to start: neither waits.
+        {"missing", PlannedAnswer::missingProgram(), RunEnd::NoClient, 1 + 1 + 2 + 2, 2},
     };
     for (const auto& c : cases) {
         for (const QueuePace& pace : {kOffice, kFast}) {
@@ -113,12 +120,29 @@ TEST(SendPace, FastJudgesAMissingAnswerTheSameWay) {
             o.client.plan(c.answer);
             const RunEnd end = Senden(o.shared, o.context);
             EXPECT_EQ(end, c.end) << c.name << pace.fast();
-            EXPECT_NEAR(o.clock.pausedSeconds(), pace.fast() ? c.fastSeconds : c.officeSeconds, 1e-9)
+            // Fast: give or take the session's looks for jobs (hundredths of a second).
+            EXPECT_NEAR(o.clock.pausedSeconds(), pace.fast() ? c.fastSeconds : c.officeSeconds,
+                        pace.fast() ? 0.1 : 1e-9)
                 << c.name << pace.fast();
-            if (c.end == RunEnd::NoAnswer)
+            if (c.end != RunEnd::Completed)
                 EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")).first(), "Brief_100001_x.ausg") << c.name;
+            if (c.end == RunEnd::NoAnswer && std::string(c.name) == "ended")
+                EXPECT_TRUE(o.screen.outboxPane.data().contains("Status 1): kein Platz")) << c.name << pace.fast();
         }
     }
+}
+
+TEST(SendPace, FastSessionTakesBackWhatAnEarlierRunLeftUntaken) {
+    QueueOffice o;
+    o.context.pace = kFast;
+    o.writeWhitelist("ok@firma.de,\r\n");
+    o.writeOrder(QStringLiteral("Brief_100001_x.ausg"), "ok@firma.de|||B|||T|||");
+    // A job a killed run handed to a client that never took it.
+    o.office.write(QStringLiteral("ZUMA/CMail/Ausgang/Brief_100009_x.result.job"), "alt\n-to:ok@firma.de");
+    EXPECT_EQ(Senden(o.shared, o.context), RunEnd::Completed);
+    EXPECT_EQ(o.client.orderMails().size(), 1);
+    EXPECT_EQ(o.client.orderMails().first().value("-to:"), "ok@firma.de");
+    EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang")).isEmpty());
 }
 
 void threeOrders(QueueOffice& o, int first) {

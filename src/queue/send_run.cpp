@@ -14,6 +14,7 @@
 #include "queue/leftovers.h"
 #include "queue/listings.h"
 #include "queue/mail_client.h"
+#include "queue/mail_session.h"
 #include "queue/order_file.h"
 #include "queue/order_journal.h"
 #include "queue/order_names.h"
@@ -107,14 +108,15 @@ private:
 class OrderHandler {
 public:
     OrderHandler(Shared& shared, QueueContext& context, const ConnectionData& connection, const Whitelist& whitelist,
-                 SettleCheck& settle, SendLimits& limits, RunPanes& panes)
+                 SettleCheck& settle, SendLimits& limits, RunPanes& panes, MailSession* session)
         : shared_(shared),
           context_(context),
           connection_(connection),
           whitelist_(whitelist),
           settle_(settle),
           limits_(limits),
-          panes_(panes) {}
+          panes_(panes),
+          session_(session) {}
 
     OrderEnd handle(const QString& F) {
         const std::optional<OrderNames> names = deriveOrderNames(shared_.cDatver, F);
@@ -225,12 +227,14 @@ private:
 
     MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n,
                     OrderJournal& journal) {
-        return sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
-                             orderMailFor(names.cMailResName, order, address), [&]() -> Result<> {
-                                 const Result<> noted = journal.sending(n, address);
-                                 if (noted) limits_.started();
-                                 return noted;
-                             });
+        const OrderMail mail = orderMailFor(names.cMailResName, order, address);
+        const auto noteStart = [&]() -> Result<> {
+            const Result<> noted = journal.sending(n, address);
+            if (noted) limits_.started();
+            return noted;
+        };
+        if (session_) return session_->send(names.cMailAusName, names.cMailResName, mail, noteStart);
+        return sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName, mail, noteStart);
     }
 
     Shared& shared_;
@@ -240,6 +244,7 @@ private:
     SettleCheck& settle_;
     SendLimits& limits_;
     RunPanes& panes_;
+    MailSession* session_;  // the fast pace's: all mails over one connection
     QString stopCause_;
 };
 
@@ -400,7 +405,11 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
     RunPanes panes(*shared.screen.oMle1, listing, aDirAusgang);
     SettleCheck settle(context, shared.cDatver, aDirAusgang);
     SendLimits limits(context.pace, shared.cDatver, context.files, context.clock);
-    OrderHandler handler(shared, context, aLines, whitelist, settle, limits, panes);
+    // Declared before the handler and so ended after it: the client says goodbye once
+    // the last order is done.
+    std::optional<MailSession> session;
+    if (context.pace.fast()) session.emplace(shared, context, aLines);
+    OrderHandler handler(shared, context, aLines, whitelist, settle, limits, panes, session ? &*session : nullptr);
     PendingPane pending(*shared.screen.oMle20, context.pace.fast());
     while (!aDirAusgang.isEmpty()) {
         const QString F = aDirAusgang.first();

@@ -34,8 +34,9 @@ protected:
 
     CmailSession() {
         office_.makeFolder(QStringLiteral("ZUMA/CMail/Ausgang"));
-        office_.write(QStringLiteral("sendwerk.conf"),
-                      ("[drives]\nC=" + office_.root() + "\n[mail]\ncafile=" + certificates_->caFile() + "\n").toUtf8());
+        office_.write(
+            QStringLiteral("sendwerk.conf"),
+            ("[drives]\nC=" + office_.root() + "\n[mail]\ncafile=" + certificates_->caFile() + "\n").toUtf8());
     }
 
     MailServer server(const QStringList& extra = {}) {
@@ -45,18 +46,25 @@ protected:
     }
 
     Started start(int port) {
-        return startProgram(QFile::encodeName(binaryDir() + QStringLiteral("/tools/cmail/cmail")),
-                            {"-session:" + kOutbox.toLatin1(), "-host:buero@firma.test@127.0.0.1:" +
-                             QByteArray::number(port), "-password-fd:0", "-starttls"},
-                            QFile::encodeName(office_.root()), QFile::encodeName(office_.native("sendwerk.conf")),
-                            kPassword + '\n' + kToken + '\n');
+        return startProgram(
+            QFile::encodeName(binaryDir() + QStringLiteral("/tools/cmail/cmail")),
+            {"-session:" + kOutbox.toLatin1(), "-host:buero@firma.test@127.0.0.1:" + QByteArray::number(port),
+             "-password-fd:0", "-starttls"},
+            QFile::encodeName(office_.root()), QFile::encodeName(office_.native("sendwerk.conf")),
+            kPassword + '\n' + kToken + '\n');
     }
 
     // A job as the dispatcher writes it: the one-mail call's arguments.
     void job(const QString& name, const QByteArray& to, const QByteArray& token = kToken) {
-        const QList<QByteArray> arguments = {"-host:buero@firma.test@127.0.0.1:1", "-password-fd:0", "-starttls",
-                                             "-to:" + to, "-from:buero@firma.test", "-subject:Rechnung " + name.toLatin1(),
-                                             "-body:Guten Tag", "-a:", "-results:" + (kOutbox + name).toLatin1() + ".result"};
+        const QList<QByteArray> arguments = {"-host:buero@firma.test@127.0.0.1:1",
+                                             "-password-fd:0",
+                                             "-starttls",
+                                             "-to:" + to,
+                                             "-from:buero@firma.test",
+                                             "-subject:Rechnung " + name.toLatin1(),
+                                             "-body:Guten Tag",
+                                             "-a:",
+                                             "-results:" + (kOutbox + name).toLatin1() + ".result"};
         ASSERT_TRUE(files_.writeWhole(kOutbox + name + ".result" + kMailJobSuffix, mailJobBytes(token, arguments)));
     }
     void end() { ASSERT_TRUE(files_.writeWhole(kOutbox + kMailJobEndName, mailJobBytes(kToken, {}))); }
@@ -64,8 +72,8 @@ protected:
     // The result of the job `name`, once it is there.
     QByteArray result(const QString& name) {
         const QString path = office_.native("ZUMA/CMail/Ausgang/" + name + ".result");
-        awaitInFolders({office_.native("ZUMA/CMail/Ausgang")}, [&] { return QFile::exists(path); },
-                       std::chrono::seconds(15));
+        awaitInFolders(
+            {office_.native("ZUMA/CMail/Ausgang")}, [&] { return QFile::exists(path); }, std::chrono::seconds(15));
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -98,7 +106,8 @@ TEST_F(CmailSession, SendsTheJobsOverOneConnectionAndAFailureStaysItsMails) {
     end();
     const Finished finished = collect(session, clock);
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput.toStdString();
-    EXPECT_TRUE(finished.errorOutput.contains("ohne den Schlüssel dieser Sitzung")) << finished.errorOutput.toStdString();
+    EXPECT_TRUE(finished.errorOutput.contains("ohne den Schlüssel dieser Sitzung"))
+        << finished.errorOutput.toStdString();
     EXPECT_FALSE(QFile::exists(office_.native("ZUMA/CMail/Ausgang/Fremd_4.result")));
     EXPECT_TRUE(files_.list(kOutbox + "*.job").isEmpty());
     EXPECT_EQ(smtp.messageCount(), 2);

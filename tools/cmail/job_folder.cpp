@@ -51,8 +51,7 @@ std::optional<MailJob> JobFolder::next(std::chrono::milliseconds idle) {
         const int timeout = watch_ >= 0 ? int(left.count()) : int(std::min<long>(left.count(), 20));
         if (::poll(&wait, watch_ >= 0 ? 1 : 0, timeout) > 0) {
             char events[4096];
-            while (::read(watch_, events, sizeof events) > 0) {
-            }
+            while (::read(watch_, events, sizeof events) > 0) {}
         }
     }
 }

@@ -213,6 +213,37 @@ TEST(SendCommand, TheBuiltProgramSendsThroughTheRealMailClient) {
     EXPECT_EQ(server.decoded(1)["headers"].toObject()["Subject"].toString(), "Ihre Unterlagen");
 }
 
+// The fast pace through the real client: every mail of the run over one login, RSET
+// between them, and nothing of the session left in the outbox.
+TEST(SendCommand, TheBuiltProgramSendsAFastRunOverOneConnection) {
+    QTemporaryDir certificateFolder;
+    const testing::Certificates certificates = testing::makeCertificates(certificateFolder.path());
+    testing::MailServer server(testing::tlsOptions(certificates) +
+                               QStringList{"--user", "buero", "--password", "geheim"});
+    HeadlessOffice o;
+    o.connectTo(server.port());
+    o.writeSettings(certificates.caFile(), "[queue]\npace=fast\n");
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    for (const char* name : {"Brief_100001_2024-07-15.ausg", "Brief_100002_2024-07-15.ausg"})
+        o.order(name, "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
+    o.order("Liste_100003_2024-07-15.ausg", "{kunde@example.org,kunde@example.org}|||Liste|||Guten Tag|||");
+
+    const Finished run = o.runProgram();
+
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("3 Aufträge: 3 gesendet")) << run.out.toStdString();
+    ASSERT_TRUE(server.waitForMessages(4));
+    int logins = 0, resets = 0;
+    for (const testing::ReceivedCommand& c : server.commands()) {
+        logins += c.command == "AUTH" ? 1 : 0;
+        resets += c.command == "RSET" ? 1 : 0;
+    }
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(resets, 3);
+    EXPECT_TRUE(QDir(o.office.native(QStringLiteral("c/BUERO/CMail/Ausgang"))).entryList(QDir::Files).isEmpty());
+}
+
 // A wrong password in the connection data, against a real Postfix: the run stops at the
 // first order after one refused login, files nothing as failed, sends no error report
 // through the same account, exits 6 and says why on stderr (the journal, under systemd).

@@ -2,7 +2,10 @@
 // client. Each order mail (a start whose "-results:" is not the report mail's bare
 // name) takes the next planned answer: a result text written at a chosen virtual time
 // after the start, or none at all. Report mails are only recorded. Every start is kept
-// with its argument vector, so tests can compare what the client was given.
+// with its argument vector, so tests can compare what the client was given. A session
+// start ("-session:", queue/mail_session.h) looks into its job folder every 0.01 s of
+// virtual time and takes each job as an order mail with the job's arguments (the
+// answer's end status then ends the session), until the job that ends it.
 #pragma once
 
 #include <QByteArray>
@@ -80,9 +83,18 @@ public:
     static std::map<QByteArray, int> mailsPerRecipient(const QString& ledger);
 
     const QList<ClientStart>& orderMails() const { return orderMails_; }
+    // How many sessions were started.
+    int sessions() const { return sessions_; }
     const QList<ClientStart>& reportMails() const { return reportMails_; }
 
 private:
+    struct Session;
+    // An order mail: its planned answer, noted in the ledger; `outcome` ends with the
+    // answer's end status, and with the result too unless `session`.
+    bool takeOrderMail(const ClientStart& start, const std::shared_ptr<ChildOutcome>& outcome, bool session);
+    void startSession(const ClientStart& start);
+    void pollJobs(const std::shared_ptr<Session>& session);
+
     VirtualClock& clock_;
     const FileSystem& files_;
     std::deque<PlannedAnswer> planned_;
@@ -92,6 +104,7 @@ private:
     QString ledger_;
     // How the last order mail's client ended, for startWatched().
     std::shared_ptr<ChildOutcome> lastOutcome_;
+    int sessions_ = 0;
 };
 
 }  // namespace testing
