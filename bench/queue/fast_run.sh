@@ -50,7 +50,8 @@ office() {
 
 # ORDERS orders to TO (LIST 1: lists of five recipients, ORDERS/5 of them), then one run.
 run() {
-  local name="$1" to="$2" list="$3" R="$work/buero" count mails
+  local name="$1" to="$2" list="$3" R="$work/buero" count mails before
+  before=$(find "$R/c/ZUMA/CMail" -name '*.result' | wc -l)
   printf '%s,\r\n' "$to" >"$R/c/ZUMA/CMail/WhiteList.mad"
   if [ "$list" = 1 ]; then
     count=$((orders / 5)) mails=$orders
@@ -66,16 +67,17 @@ run() {
   fi
   (cd "$R" && SENDWERK_CONFIG="$R/sendwerk.conf" /usr/bin/time -f '%e %U %S %M' -o "$work/time" \
     "$senden" --quiet >"$work/out" 2>"$work/err") || true
-  read -r wall user sys peak <"$work/time"
+  # GNU time puts "Command exited with non-zero status N" before the figures.
+  read -r wall user sys peak < <(tail -n 1 "$work/time")
   local sent
-  sent=$(find "$R/c/ZUMA/CMail/gesendet" -name '*.result' | wc -l)
+  sent=$(($(find "$R/c/ZUMA/CMail" -name '*.result' | wc -l) - before))
   awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" -v p="$peak" -v o="$count" -v m="$mails" -v ok="$sent" 'BEGIN {
     printf "  %-44s %7.1f s wall   %6.1f mails/s   CPU %6.2f ms/order   peak %5.1f MiB   %d of %d mails accepted\n",
       n, w, m / w, 1000 * (u + s) / o, p / 1024, ok, m }'
   tail -n 3 "$work/err" | sed 's/^/    stderr: /' | grep -v '^    stderr: $' || true
 }
 
-echo "sendwerk-senden in the fast pace through cmail, one process per mail:"
+echo "sendwerk-senden in the fast pace, its mails through one cmail session per run:"
 user="buero@firma.test" password="geheim"
 /usr/bin/python3 "$servers/smtp_server.py" --spool "$work/spool" --ready-file "$work/ready" \
   --cert "$work/certs/server.pem" --key "$work/certs/server.key" --user "$user" --password "$password" \

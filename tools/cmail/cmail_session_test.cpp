@@ -106,10 +106,11 @@ TEST_F(CmailSession, SendsTheJobsOverOneConnectionAndAFailureStaysItsMails) {
     end();
     const Finished finished = collect(session, clock);
     EXPECT_EQ(finished.exitCode, 0) << finished.errorOutput.toStdString();
-    EXPECT_TRUE(finished.errorOutput.contains("ohne den Schlüssel dieser Sitzung"))
+    EXPECT_TRUE(finished.errorOutput.contains("ohne den Schlüssel dieser Sitzung, nicht gesendet"))
         << finished.errorOutput.toStdString();
     EXPECT_FALSE(QFile::exists(office_.native("ZUMA/CMail/Ausgang/Fremd_4.result")));
-    EXPECT_TRUE(files_.list(kOutbox + "*.job").isEmpty());
+    // Left for the session whose key it holds (the dispatcher removes what none took).
+    EXPECT_EQ(files_.list(kOutbox + "*.job"), QStringList{"Fremd_4.result.job"});
     EXPECT_EQ(smtp.messageCount(), 2);
     EXPECT_EQ(countOf(smtp, "AUTH"), 1);
     EXPECT_EQ(countOf(smtp, "RSET"), 2);

@@ -38,9 +38,12 @@ std::optional<MailJob> JobFolder::next(std::chrono::milliseconds idle) {
             if (!bytes) continue;  // taken away meanwhile
             std::optional<QList<QByteArray>> arguments = mailJobArguments(*bytes, token_);
             if (!arguments) {
-                std::fprintf(stderr, "cmail: Auftrag %s ohne den Schlüssel dieser Sitzung, gelöscht\n",
-                             qPrintable(files_.native(path)));
-                static_cast<void>(files_.erase(path));
+                // Another session's (a later run's, while this one idles out) or a
+                // stranger's: not sent, and left alone.
+                if (!foreign_.contains(path))
+                    std::fprintf(stderr, "cmail: Auftrag %s ohne den Schlüssel dieser Sitzung, nicht gesendet\n",
+                                 qPrintable(files_.native(path)));
+                foreign_.insert(path);
                 continue;
             }
             return MailJob{path, std::move(*arguments)};

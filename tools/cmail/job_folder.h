@@ -1,14 +1,17 @@
 // The folder a cmail session ("-session:FOLDER") takes its mail jobs from
 // (platform/mail_job.h): the jobs in name order, one at a time; when none is there, it
 // waits for one (inotify on the folder) until the session has been idle for too long.
-// A job whose token is not the session's is erased unread and named on stderr: only
-// the dispatcher that started this client may hand it mails. Single-threaded.
+// A job whose token is not the session's is not sent, named once on stderr and left
+// where it is: only the dispatcher that started this client may hand it mails, and a
+// later run's session may share the folder while this one idles out (the dispatcher
+// removes what no session took). Single-threaded.
 #pragma once
 
 #include "platform/file_system.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -38,6 +41,7 @@ private:
     const FileSystem& files_;
     QString folder_;
     QByteArray token_;
+    QSet<QString> foreign_;  // named already
     int watch_ = -1;
 };
 
