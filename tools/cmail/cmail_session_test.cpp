@@ -117,6 +117,24 @@ TEST_F(CmailSession, SendsTheJobsOverOneConnectionAndAFailureStaysItsMails) {
     EXPECT_EQ(countOf(smtp, "QUIT"), 1);
 }
 
+// The recipients of a list share their result file's name, so the next job lies under
+// the name of the last as soon as its result is filed away.
+TEST_F(CmailSession, JobsOfTheSameNameFollowOneAnother) {
+    MailServer smtp = server();
+    QElapsedTimer clock;
+    clock.start();
+    const Started session = start(smtp.port());
+    const QString result = office_.native("ZUMA/CMail/Ausgang/Liste_1.result");
+    for (int n = 1; n <= 20; ++n) {
+        job(QStringLiteral("Liste_1"), "kunde@example.test");
+        ASSERT_TRUE(this->result(QStringLiteral("Liste_1")).contains("\"status\": \"accepted\"")) << n;
+        ASSERT_TRUE(QFile::rename(result, result + '-' + QString::number(n))) << n;
+    }
+    end();
+    EXPECT_EQ(collect(session, clock).exitCode, 0);
+    EXPECT_EQ(smtp.messageCount(), 20);
+}
+
 TEST_F(CmailSession, ConnectsAgainWhenTheServerClosed) {
     MailServer smtp = server({"--close-after", "1"});
     QElapsedTimer clock;

@@ -251,9 +251,15 @@ int runSession(const ParsedArguments& parsed, const TimeBudget& budget, const Se
         mail.request.passwordFd = -1;
         const TimeBudget mailBudget(
             start, mail.request.budget ? std::chrono::milliseconds(*mail.request.budget) : TimeBudget::whole);
-        sendMail(mail.request, mail.errors, mailBudget, settings, fileSystem, &connection, [&] { jobs.taken(*job); });
-        // Also a job whose result could not be written goes: it would come up again.
-        jobs.taken(*job);
+        bool taken = false;
+        sendMail(mail.request, mail.errors, mailBudget, settings, fileSystem, &connection, [&] {
+            jobs.taken(*job);
+            taken = true;
+        });
+        // Also a job whose result could not be reserved goes: it would come up again.
+        // One that was taken is not erased again: under its name may lie the next job
+        // by now (the recipients of a list share their result file's name).
+        if (!taken) jobs.taken(*job);
     }
     if (connection) connection->close();
     return accepted;
