@@ -2,7 +2,7 @@
 // virtual clock with the in-process fake mail client: the run's time (the pauses and
 // waits on the virtual clock, plus the CPU time of the engine), mails per second, the
 // CPU time per order, and how it changes with the length of the queue (200 and 10,000
-// orders waiting), with the headless command's panes in memory and with the window's
+// orders waiting, 200 of them handled), with the headless command's panes in memory and with the window's
 // panes (widgets/text_pane.h, on Qt's offscreen platform). The fake client answers each
 // mail after `answerSeconds` (0.1 s: what cmail takes against the private Postfix, see
 // bench/queue/fast_run.sh for the real run). Prints figures, asserts nothing.
@@ -60,7 +60,9 @@ struct WindowPanes {
     }
 };
 
-Figures run(const QueuePace& pace, const Scenario& s, bool window, double answerSeconds) {
+// `handled`: how many of the orders the run handles (it stops at the hourly limit).
+Figures run(const QueuePace& pace, const Scenario& s, bool window, double answerSeconds, int handled = 0) {
+    const int orders = handled > 0 ? handled : s.orders;
     QueueOffice o;
     o.context.pace = pace;
     QByteArray whitelist;
@@ -84,8 +86,8 @@ Figures run(const QueuePace& pace, const Scenario& s, bool window, double answer
     const double used = cpuSeconds() - cpu;
     Figures f;
     f.runSeconds = o.clock.pausedSeconds() + used;
-    f.cpuPerOrderMs = 1000.0 * used / s.orders;
-    f.mailsPerSecond = double(s.orders) * s.recipients / f.runSeconds;
+    f.cpuPerOrderMs = 1000.0 * used / orders;
+    f.mailsPerSecond = double(orders) * s.recipients / f.runSeconds;
     return f;
 }
 
@@ -108,11 +110,16 @@ int main(int argc, char** argv) {
     std::printf("send runs on the virtual clock, the fake client answering after 0.1 s:\n");
     for (const Scenario& s : {Scenario{"1,000 single orders", 1000, 1}, Scenario{"200 lists of 5", 200, 5}})
         for (const QueuePace& pace : {office, fast}) print("", pace, s, false, run(pace, s, false, 0.1));
-    std::printf("\nCPU per order as the queue grows (answers at once):\n");
+    // The run handles 200 orders in both cases and stops at an hourly limit of 200, so
+    // the figure is the cost of an order with that many waiting behind it (the run's
+    // own listing of the outbox included).
+    std::printf("\nCPU per order with 200 and with 10,000 orders waiting (200 handled, answers at once):\n");
     for (const bool window : {false, true})
-        for (const QueuePace& pace : {office, fast})
+        for (QueuePace pace : {office, fast}) {
+            pace.perHour = 200;
             for (const Scenario& s : {Scenario{"200 waiting", 200, 1}, Scenario{"10,000 waiting", 10000, 1}})
-                print("", pace, s, window, run(pace, s, window, 0));
+                print("", pace, s, window, run(pace, s, window, 0, 200));
+        }
     std::printf("\npeak memory of this process: %ld MiB\n", peakRssMiB());
     return 0;
 }
