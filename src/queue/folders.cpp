@@ -2,6 +2,10 @@
 
 namespace sendwerk {
 
+QString sessionFolder(const QString& cDatver) {
+    return folderPath(cDatver, Folder::Outbox) + QStringLiteral("sitzung\\");
+}
+
 QString folderPath(const QString& cDatver, Folder folder) {
     const QString outbox = cDatver + QStringLiteral("CMail\\Ausgang\\");
     switch (folder) {

@@ -15,6 +15,11 @@ QString folderPath(const QString& cDatver, Folder folder);
 // The folder's listing pattern for order files: folderPath() + "*.ausg".
 QString orderPattern(const QString& cDatver, Folder folder);
 
+// "…\Ausgang\sitzung": the jobs of the fast pace's mail client session
+// (queue/mail_session.h), in a folder of their own so that finding them never means
+// reading the whole outbox.
+QString sessionFolder(const QString& cDatver);
+
 // "C:\ZUMA\" + "CMail\gesendet\": the archive, one folder per order number with one
 // per form name in it.
 QString archiveRoot(const QString& cDatver);

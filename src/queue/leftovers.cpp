@@ -23,7 +23,8 @@ void removeIn(const QString& folder, const FileSystem& files, QStringList& remov
 
 QStringList removeLeftovers(const QString& cDatver, const FileSystem& files) {
     QStringList folders = {cDatver + QStringLiteral("CMail\\"), folderPath(cDatver, Folder::Outbox),
-                           folderPath(cDatver, Folder::Failure), folderPath(cDatver, Folder::Quarantine)};
+                           folderPath(cDatver, Folder::Failure), folderPath(cDatver, Folder::Quarantine),
+                           sessionFolder(cDatver)};
     // The archive: order number, then form name.
     const QString archive = archiveRoot(cDatver);
     for (const QString& number : files.subfolders(archive))

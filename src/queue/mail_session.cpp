@@ -28,8 +28,13 @@ MailSession::MailSession(Shared& shared, QueueContext& context, const Connection
     : shared_(shared),
       context_(context),
       connection_(connection),
-      folder_(folderPath(shared.cDatver, Folder::Outbox)),
+      folder_(sessionFolder(shared.cDatver)),
+      folderMade_(context.files.makeFolders(folder_).ok()),
       token_(freshToken()) {}
+
+QString MailSession::jobPath(const QString& cMailResName) const {
+    return folder_ + cMailResName.mid(cMailResName.lastIndexOf(QLatin1Char('\\')) + 1) + QLatin1String(kMailJobSuffix);
+}
 
 MailSession::~MailSession() {
     if (!running()) return;
@@ -60,12 +65,14 @@ bool MailSession::startClient() {
 
 MailResult MailSession::send(const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
                              const std::function<Result<>()>& beforeStart) {
+    if (!folderMade_)
+        return sendOrderMail(shared_, context_, connection_, cMailAusName, cMailResName, mail, beforeStart);
     const QList<QByteArray> arguments = orderArguments(connection_, mail);
     if (const std::optional<MailResult> early =
             prepareOrderMail(shared_, context_, cMailAusName, cMailResName, mail, arguments, beforeStart))
         return *early;
     if (!running() && !startClient()) return {MailOutcome::NotStarted};
-    const QString job = cMailResName + QLatin1String(kMailJobSuffix);
+    const QString job = jobPath(cMailResName);
     if (const Result<> handed = context_.files.writeWhole(job, mailJobBytes(token_, arguments)); !handed)
         return cannotCall(handed.cause());
     Clock& clock = context_.clock;

@@ -1,7 +1,8 @@
 // The fast pace's hand-over of a run's mails to one mail client over one connection:
-// `cmail -session:` on the outbox folder, started with the first mail (the password and
-// a fresh key of the session on its standard input), gets each mail as a job file
-// beside the order ("<result file>.job", platform/mail_job.h) and writes each result
+// `cmail -session:` on the session folder "Ausgang\sitzung\" (queue/folders.h), started
+// with the first mail (the password and a fresh key of the session on its standard
+// input), gets each mail as a job file there ("<result file's name>.job",
+// platform/mail_job.h) and writes each result
 // file as for a call of its own; the run judges it the same way. So every guarantee of
 // the one-mail form stays: the journal notes the start before the job is written, the
 // result is looked for at most 15 seconds after the hand-over, and what the client does
@@ -10,7 +11,8 @@
 // ends is taken back, so no later client sends it unasked. Jobs an earlier run left
 // untaken are removed before a client starts. The end of the session (the destructor)
 // hands in the job that lets the client say goodbye, and waits up to 2 seconds for its
-// end. GUI thread.
+// end. When the session folder cannot be made, the mails go by the one-mail call. GUI
+// thread.
 #pragma once
 
 #include <QByteArray>
@@ -43,6 +45,7 @@ public:
 private:
     bool running() const;
     bool startClient();
+    QString jobPath(const QString& cMailResName) const;
 
     static constexpr std::chrono::milliseconds kEndWait{2000};
 
@@ -50,6 +53,7 @@ private:
     QueueContext& context_;
     const ConnectionData& connection_;
     QString folder_;
+    bool folderMade_ = false;
     QByteArray token_;
     std::shared_ptr<const ChildOutcome> client_;
 };

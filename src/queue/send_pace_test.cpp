@@ -138,11 +138,12 @@ TEST(SendPace, FastSessionTakesBackWhatAnEarlierRunLeftUntaken) {
     o.writeWhitelist("ok@firma.de,\r\n");
     o.writeOrder(QStringLiteral("Brief_100001_x.ausg"), "ok@firma.de|||B|||T|||");
     // A job a killed run handed to a client that never took it.
-    o.office.write(QStringLiteral("ZUMA/CMail/Ausgang/Brief_100009_x.result.job"), "alt\n-to:ok@firma.de");
+    o.office.write(QStringLiteral("ZUMA/CMail/Ausgang/sitzung/Brief_100009_x.result.job"), "alt\n-to:ok@firma.de");
     EXPECT_EQ(Senden(o.shared, o.context), RunEnd::Completed);
     EXPECT_EQ(o.client.orderMails().size(), 1);
     EXPECT_EQ(o.client.orderMails().first().value("-to:"), "ok@firma.de");
     EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang")).isEmpty());
+    EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang/sitzung")).isEmpty());
 }
 
 void threeOrders(QueueOffice& o, int first) {
