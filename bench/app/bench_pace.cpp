@@ -113,12 +113,20 @@ int main(int argc, char** argv) {
     // The run handles 200 orders in both cases and stops at an hourly limit of 200, so
     // the figure is the cost of an order with that many waiting behind it (the run's
     // own listing of the outbox included).
+    // The run's own share (listing and checking what waits, once per run) shows in a
+    // run that handles a single order; what each further order adds is the rest.
     std::printf("\nCPU per order with 200 and with 10,000 orders waiting (200 handled, answers at once):\n");
     for (const bool window : {false, true})
         for (QueuePace pace : {office, fast}) {
-            pace.perHour = 200;
-            for (const Scenario& s : {Scenario{"200 waiting", 200, 1}, Scenario{"10,000 waiting", 10000, 1}})
-                print("", pace, s, window, run(pace, s, window, 0, 200));
+            for (const Scenario& s : {Scenario{"200 waiting", 200, 1}, Scenario{"10,000 waiting", 10000, 1}}) {
+                pace.perHour = 1;
+                const Figures one = run(pace, s, window, 0, 1);
+                pace.perHour = 200;
+                const Figures all = run(pace, s, window, 0, 200);
+                print("", pace, s, window, all);
+                std::printf("%71s the run's own share %7.1f ms, each order adds %6.3f ms\n", "", one.cpuPerOrderMs,
+                            (all.cpuPerOrderMs * 200 - one.cpuPerOrderMs) / 199);
+            }
         }
     std::printf("\npeak memory of this process: %ld MiB\n", peakRssMiB());
     return 0;
