@@ -142,7 +142,7 @@ private:
                         state);
             return OrderEnd::Skipped;
         }
-        const MailResult sent = send(names, order, check.address);
+        const MailResult sent = send(names, order, check.address, 0);
         if (const auto end = endingOutcome(sent.outcome)) return *end;
         fileOutcome(shared_, context_, filingOutcome(sent.outcome), names, {}, recipient, order.cMail_Anhang, state,
                     sent.cause);
@@ -165,7 +165,7 @@ private:
                             order.cMail_Anhang, state);
                 continue;
             }
-            const MailResult sent = send(names, order, check.address);
+            const MailResult sent = send(names, order, check.address, n);
             if (const auto end = endingOutcome(sent.outcome)) return *end;
             fileOutcome(shared_, context_, filingOutcome(sent.outcome), suffixed, position, recipient,
                         order.cMail_Anhang, state, sent.cause);
@@ -173,9 +173,10 @@ private:
         return OrderEnd::Done;
     }
 
-    MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address) {
+    // `n` is the recipient's place in the list, 0 for a single one: its envelope id says so.
+    MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n) {
         MailResult sent = sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
-                                        orderMailFor(names.cMailResName, order, address));
+                                        orderMailFor(names.cMailResName, order, address, names.F, n));
         if (sent.outcome == MailOutcome::AccountFailure) stopCause_ = sent.cause;
         return sent;
     }

@@ -399,13 +399,15 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
          "  kunde@example.org: wird gesendet\n" +
          call +
          "'-subject:Ihre Unterlagen' '-body:Guten Tag' -a:C:\\BUERO\\a.pdf -dsn:SFD -mdn "
+         "-envid:sw-0-Brief_100001_2024-07-15+2Eausg "
          "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result" +
          input +
          "Brief_100002_2024-07-15.ausg\n"
          "  fremd@example.org: Quarantäne (nicht auf der Whitelist)\n"
          "  kunde@example.org: wird gesendet\n" +
          call +
-         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
+         "-subject:B -body:T -a: -dsn:SFD -mdn -envid:sw-2-Brief_100002_2024-07-15+2Eausg "
+         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
          input +
          "Brief_100003_2024-07-15.ausg\n"
          "  kunde: ohne Adresse (kein \"@\"), bleibt im Ausgang\n")
