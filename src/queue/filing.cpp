@@ -76,6 +76,8 @@ void setOutbox(Shared& shared, const OrderNames& names, ListPosition position, c
 
 }  // namespace
 
+QString failureHeading() { return kFailureHeading; }
+
 QString unfiledPattern(const QString& cDatver) {
     return folderPath(cDatver, Folder::Outbox) + QStringLiteral("*.ausg") + kUnfiledSuffix;
 }

@@ -49,6 +49,9 @@ void fileOutcome(Shared& shared, QueueContext& context, FilingOutcome outcome, c
                  ListPosition position, const Recipient& recipient, const QByteArray& cMail_Anhang,
                  OrderFilingState& state, const QString& note = {});
 
+// The heading of the failure folder's pane, above one line per failed order.
+QString failureHeading();
+
 // The pattern of the orders set aside in the outbox, for the closing report.
 QString unfiledPattern(const QString& cDatver);
 

@@ -9,9 +9,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "platform/settings.h"
+#include "queue/connection_data.h"
 #include "queue/filing.h"
+#include "queue/report_mailbox.h"
 #include "state/screen.h"
 
 namespace sendwerk {
@@ -54,6 +57,10 @@ struct QueueContext {
     QStringList leftoversRemoved{};
     // Set by each completed run's closing report.
     ErrorReport errorReport = ErrorReport::NotNeeded;
+    // Opens the account's mailbox to read the reports of delivery and reading back
+    // (queue/report_round.h) after each run that sent or found the outbox empty; empty
+    // when the settings name no mailbox ([reports] imap).
+    std::function<std::unique_ptr<ReportMailbox>(const ConnectionData&)> openReportMailbox = {};
 };
 
 }  // namespace sendwerk

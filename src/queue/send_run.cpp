@@ -20,6 +20,7 @@
 #include "queue/recipient_check.h"
 #include "queue/report_mail.h"
 #include "queue/report_memory.h"
+#include "queue/report_round.h"
 #include "state/screen.h"
 #include "state/shared.h"
 #include "queue/whitelist.h"
@@ -255,6 +256,9 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
     QStringList workList = context.files.list(orderPattern(shared.cDatver, Folder::Outbox));
     if (workList.isEmpty()) {
         shared.screen.oMle1->setData(CRLF + QStringLiteral("MailAusgang ist leer"));
+        // A report may bring an order back: then the closing report and its error mail.
+        if (readDeliveryReports(shared, context, *connection.data).returned > 0)
+            closingReport(shared, context, *connection.data, {});
         return RunEnd::EmptyOutbox;
     }
     const NoAddressWatch withoutAddress(context);
@@ -268,6 +272,8 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         noAnswerReport(shared, context, *connection.data, end);
         return end;
     }
+    // Before the closing report, so an order a report brought back is in it and its mail.
+    readDeliveryReports(shared, context, *connection.data);
     closingReport(shared, context, *connection.data, withoutAddress.stillWaiting(shared.cDatver, context.files));
     return RunEnd::Completed;
 }
