@@ -160,7 +160,7 @@ void SmtpSession::connect(const vmime::utility::url& url) {
     transport_->setProperty("options.chunking", false);
     transport_->setTimeoutHandlerFactory(vmime::make_shared<BudgetTimeouts>(budget_));
     transport_->setTracerFactory(vmime::make_shared<StepTracers>(progress_));
-    transport_->setSocketFactory(vmime::make_shared<SessionSockets>(vmime::platform::getHandler()->getSocketFactory()));
+    transport_->setSocketFactory(sessionSockets(vmime::platform::getHandler()->getSocketFactory()));
     transport_->connect();
 
     const bool secured = transport_->isSecuredConnection();
