@@ -105,6 +105,8 @@ Settings Settings::fromFile(const QString& path) {
     bool ok = false;
     const double settle = values.value(QStringLiteral("queue/settle")).toDouble(&ok);
     if (ok && settle >= 0) settings.settleSeconds = settle;
+    settings.reportsImap = values.value(QStringLiteral("reports/imap")).trimmed();
+    settings.reportsTls = values.value(QStringLiteral("reports/tls")).trimmed().toLower();
     return settings;
 }
 

@@ -24,6 +24,9 @@
 //   reportto=it@buero.example
 //   [queue]
 //   settle=2               (seconds an order must stay unchanged before it is sent)
+//   [reports]
+//   imap=mail.buero.example:993   (where delivery and read reports are read; off when unset)
+//   tls=imaps              (or starttls; without it: imaps on port 993, else starttls)
 #pragma once
 
 #include <QChar>
@@ -63,6 +66,12 @@ struct Settings {
     // The office's programs write order files in place: an order is taken only once
     // it has not changed for this many seconds.
     double settleSeconds = 2;
+    // The account's mailbox the reports of delivery and reading come back to, as
+    // "host:port" (IMAP; the login of the connection data); empty: they are not read.
+    QString reportsImap;
+    // How that connection is secured: "imaps" (TLS from the first byte), "starttls", or
+    // empty for imaps on port 993 and STARTTLS on any other. Lower case.
+    QString reportsTls;
 
     // The file these settings were read from; empty when none was found, and then the
     // places searched, in order.
