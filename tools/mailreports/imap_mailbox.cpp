@@ -119,9 +119,15 @@ Result<QList<MailboxReport>> ImapReportMailbox::reports() {
         }
         inbox->close(false);
     } catch (const std::exception& error) {
-        return Failure{login_.failureText(error)};
+        return Failure{failureText(error)};
     }
     return found;
+}
+
+QString ImapReportMailbox::failureText(const std::exception& error) const {
+    const QString cause = login_.failureText(error);
+    const QString server = server_.account.address();
+    return cause.contains(server) ? cause : QStringLiteral("Postfach %1: %2").arg(server, cause);
 }
 
 Result<> ImapReportMailbox::fileHandled(const QStringList& ids) {
@@ -136,13 +142,16 @@ Result<> ImapReportMailbox::fileHandled(const QStringList& ids) {
         }
         moveByUid(ids);
     } catch (const std::exception& error) {
-        return Failure{login_.failureText(error)};
+        return Failure{failureText(error)};
     }
     return {};
 }
 
 void ImapReportMailbox::moveByUid(const QStringList& uids) {
     const auto connection = vmime::dynamicCast<vmime::net::imap::IMAPStore>(store_)->getConnection();
+    // The list from before the login may lack what the server offers after it.
+    connection->invalidateCapabilities();
+    connection->fetchCapabilities();
     const bool move = connection->hasCapability("MOVE");
     if (!move && !connection->hasCapability("UIDPLUS"))
         throw std::runtime_error(

@@ -55,6 +55,8 @@ public:
 private:
     void connect();
     void moveByUid(const QStringList& uids);
+    // The German cause, always naming the server.
+    QString failureText(const std::exception& error) const;
 
     ReportsServer server_;
     mailaccount::SecureLogin login_;
