@@ -36,6 +36,7 @@ inline const char* const kDelayed = "verzögert";
 inline const char* const kRead = "gelesen";
 inline const char* const kRelayed = "weitergeleitet";
 inline const char* const kDeleted = "ungelesen gelöscht";
+inline const char* const kHandledUnread = "ungelesen bearbeitet";
 
 struct DeliveryRecord {
     QString auftrnr;

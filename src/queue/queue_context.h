@@ -61,6 +61,9 @@ struct QueueContext {
     // (queue/report_round.h) after each run that sent or found the outbox empty; empty
     // when the settings name no mailbox ([reports] imap).
     std::function<std::unique_ptr<ReportMailbox>(const ConnectionData&)> openReportMailbox = {};
+    // Told each line a round of reports writes into the outbox pane (the headless
+    // command prints them); may be empty.
+    std::function<void(const QString& line)> reportLine = {};
 };
 
 }  // namespace sendwerk

@@ -21,12 +21,13 @@ namespace sendwerk {
 
 // What a report says happened to one recipient's mail.
 enum class DeliveryEvent {
-    Delivered,  // delivered into the recipient's mailbox (or relayed to where no report comes from)
+    Delivered,  // delivered into the recipient's mailbox
+    Relayed,    // handed on to where no report comes from (relayed, expanded)
     Failed,     // undeliverable: the order comes back into the failure folder
     Delayed,    // still being tried: only recorded
     Read,       // the reader's program showed it
     Deleted,    // the reader deleted it unread
-    Other,      // a report that says nothing of these
+    Other,      // the reader's program handled it without showing it (dispatched, processed)
 };
 
 struct DeliveryNotice {

@@ -69,9 +69,10 @@ const char* wordFor(DeliveryEvent event) {
     case DeliveryEvent::Delayed: return kDelayed;
     case DeliveryEvent::Read: return kRead;
     case DeliveryEvent::Deleted: return kDeleted;
+    case DeliveryEvent::Relayed: return kRelayed;
     case DeliveryEvent::Other: break;
     }
-    return kRelayed;
+    return kHandledUnread;
 }
 
 class Round {
@@ -184,6 +185,8 @@ ReportRound readDeliveryReports(Shared& shared, QueueContext& context, const Con
     Round round(shared, context);
     if (const std::unique_ptr<ReportMailbox> mailbox = context.openReportMailbox(connection)) round.run(*mailbox);
     ReportRound result = round.take();
+    if (context.reportLine)
+        for (const QString& line : result.lines) context.reportLine(line);
     if (!result.lines.isEmpty())
         shared.screen.oMle1->setData(shared.screen.oMle1->data() + CRLF + CRLF + kHeading + CRLF +
                                      result.lines.join(CRLF));

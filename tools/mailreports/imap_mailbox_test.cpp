@@ -2,14 +2,7 @@
 
 #include "mta/private_mail_system.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-
 #include <gtest/gtest.h>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace sendwerk::mailreports {
 namespace {
@@ -37,38 +30,18 @@ QByteArray deliveryReport(int n, const char* action = "delivered", const char* s
 
 const QByteArray kOrdinaryMail = "From: kunde@example.test\r\nSubject: Re: Rechnung\r\n\r\nDanke.\r\n";
 
-// Puts mails into the account's inbox the way a delivery does (tmp/, then new/), owned
-// by the mail servers' user: a mailbox of thousands of mails without thousands of SMTP
-// sessions.
+// The account's inbox, filled by the test as a delivery would fill it.
 class Inbox {
 public:
-    Inbox(const PrivateMailSystem& mail, const QString& address) : folder_(mail.maildir(address).folder()) {
-        const passwd* owner = getpwnam("mail");
-        uid_ = owner ? owner->pw_uid : 0;
-        gid_ = owner ? owner->pw_gid : 0;
-    }
-    void put(const QByteArray& mail) {
-        const QString name = QStringLiteral("%1.M%2P%3.sendwerk-test").arg(++count_).arg(count_).arg(getpid());
-        const QString tmp = folder_ + QStringLiteral("/tmp/") + name;
-        QFile file(tmp);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(mail), mail.size());
-        file.close();
-        ASSERT_EQ(::chown(QFile::encodeName(tmp).constData(), uid_, gid_), 0);
-        ASSERT_TRUE(QFile::rename(tmp, folder_ + QStringLiteral("/new/") + name));
-    }
+    Inbox(const PrivateMailSystem& mail, const QString& address) : maildir_(mail.maildir(address)) {}
+    void put(const QByteArray& mail) { ASSERT_TRUE(maildir_.deliver(mail)); }
     // Mails in a folder of the account: "" the inbox, else the folder's name.
     int countIn(const QString& folder = {}) const {
-        const QString root = folder.isEmpty() ? folder_ : folder_ + QStringLiteral("/.") + folder;
-        return int(QDir(root + QStringLiteral("/new")).entryList(QDir::Files).size() +
-                   QDir(root + QStringLiteral("/cur")).entryList(QDir::Files).size());
+        return folder.isEmpty() ? maildir_.count() : maildir_.folder(folder).count();
     }
 
 private:
-    QString folder_;
-    int count_ = 0;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
+    testing::Maildir maildir_;
 };
 
 ReportsServer serverOf(const PrivateMailSystem& mail, bool imaps, const QString& password = kPassword,

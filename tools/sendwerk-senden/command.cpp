@@ -24,6 +24,8 @@
 #include "queue/send_run.h"
 #include "state/shared.h"
 #include "queue/start_up.h"
+#include "mailreports/mailbox_opener.h"
+#include "queue/report_round.h"
 #include "queue_listing.h"
 #include "requeue_preview.h"
 
@@ -73,6 +75,7 @@ struct Services {
                   {},
                   settings.settleSeconds} {
         shared.screen = screen.parts();
+        context.openReportMailbox = mailreports::mailboxOpener(settings);
     }
     ~Services() {
         areas.commitAll();
@@ -134,6 +137,8 @@ int sendOnce(Services& s, const Options& options, const CommandContext& io) {
                                          const Recipient& recipient) {
         report.recipientFiled(names, position, outcome, recipient);
     };
+    if (options.output == Output::OrderLines)
+        s.context.reportLine = [&io](const QString& line) { printLine(io.out, line); };
     const RunEnd end = Senden(s.shared, s.context);
     report.finish();
     if (end == RunEnd::NoConnectionData) printLine(io.err, s.screen.outboxText().trimmed());
@@ -143,6 +148,29 @@ int sendOnce(Services& s, const Options& options, const CommandContext& io) {
                                                                 s.context.errorReport != ErrorReport::Sent);
     if (options.output != Output::Quiet || !nothingHappened) printLine(io.out, report.summary());
     return report.exitStatus(end);
+}
+
+// On demand: one round of reports, a line for each.
+int readReports(Services& s, const Options& options, const CommandContext& io, const Settings& settings) {
+    if (const std::optional<int> refused = startUp(s, options, io)) return *refused;
+    if (!s.context.openReportMailbox) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: kein Postfach für Berichte: [reports] imap= fehlt in %1")
+                              .arg(settings.file.isEmpty() ? QStringLiteral("den Einstellungen") : settings.file));
+        return exit_status::ReportsUnread;
+    }
+    const ConnectionRead connection = readConnectionData(s.shared.cDatver, s.files);
+    if (!connection.data) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: Verbindungsdaten unvollständig: %1 von 6 Werten")
+                              .arg(connection.valueCount));
+        return exit_status::NoConnectionData;
+    }
+    s.context.reportLine = [&io](const QString& line) { printLine(io.out, line); };
+    const ReportRound round = readDeliveryReports(s.shared, s.context, *connection.data);
+    if (!round.fault.isEmpty()) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: ") + round.fault);
+        return exit_status::ReportsUnread;
+    }
+    return exit_status::Done;
 }
 
 int requeue(Services& s, const Options& options, const CommandContext& io) {
@@ -208,6 +236,7 @@ int run(const QStringList& arguments, const CommandContext& io) {
         return exit_status::Done;
     }
     case Task::Requeue: return requeue(services, options, io);
+    case Task::Reports: return readReports(services, options, io, settings);
     default: return sendOnce(services, options, io);
     }
 }
