@@ -90,11 +90,13 @@ public:
         office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.org,\r\nabgelehnt@example.org,\r\n");
     }
 
-    // The settings file: the drive map and, when given, the CA file the mail client trusts.
-    void writeSettings(const QString& caFile) {
+    // The settings file: the drive map and, when given, the CA file the mail client trusts
+    // and the mailbox of the reports ("host:port").
+    void writeSettings(const QString& caFile, const QString& reportsImap = {}) {
         QByteArray text = "[drives]\nC=" + office.native(QStringLiteral("c")).toUtf8() +
                           "\nT=" + office.native(QStringLiteral("t")).toUtf8() + "\n";
         if (!caFile.isEmpty()) text += "[mail]\ncafile=" + caFile.toUtf8() + "\n";
+        if (!reportsImap.isEmpty()) text += "[reports]\nimap=" + reportsImap.toUtf8() + "\n";
         office.write(QStringLiteral("sendwerk.conf"), text);
     }
 
@@ -583,6 +585,115 @@ TEST(SendCommand, NeverRunsBesideARunningCopy) {
     EXPECT_EQ(quiet.out + quiet.err, "");
     EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_123456_2024-07-15.ausg")));
     EXPECT_EQ(o.run({"--list"}).code, 0) << "a look into the queue is fine beside the window";
+}
+
+// The loop closed against a real Postfix and Dovecot: the built program sends an order
+// that is delivered and one to an unknown user that Postfix accepts and then bounces;
+// the reports come back into the office's mailbox, and --reports records them, brings
+// the bounced order back into the failure folder with the status in its line, records a
+// read report the recipient's program sent, and leaves a report of a mail the office
+// never sent in the inbox.
+TEST(SendCommand, ReportsOfDeliveryBounceAndReadingComeBackIntoTheOfficesRecords) {
+    testing::MailSystemOptions options;
+    options.unknownRecipient = testing::UnknownRecipient::BounceLater;
+    const testing::PrivateMailSystem mail(options);
+    const QString buero = QStringLiteral("buero@example.test");
+    HeadlessOffice o;
+    // A port other than 993: STARTTLS, as the settings' default says.
+    o.writeSettings(mail.caFile(), QStringLiteral("%1:%2").arg(mail.imapHost()).arg(mail.imapPort()));
+    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
+                   "127.0.0.1\r\nbuero@example.test\r\ngeheim\r\n" + QByteArray::number(mail.smtpPort()) +
+                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\nnobody@example.test,\r\n");
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    o.order("Brief_100001_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
+    o.order("Brief_100002_2024-07-15.ausg", "nobody@example.test|||Ihre Unterlagen|||Guten Tag|||");
+
+    const Finished sent = o.runProgram();
+    ASSERT_EQ(sent.code, 0) << sent.out.toStdString() << sent.err.toStdString();
+    ASSERT_TRUE(mail.waitForEmptyQueue());
+    // The success report of the one and the bounce of the other (the run may have
+    // handled them already when they came in time).
+    const testing::Maildir inbox = mail.maildir(buero);
+    const testing::Maildir handled = inbox.folder(QStringLiteral("Sendwerk-Berichte"));
+    for (int waited = 0; inbox.count() + handled.count() < 2 && waited < 200; ++waited)
+        mail.waitForMessages(buero, 2 - handled.count(), std::chrono::milliseconds(100));
+    ASSERT_EQ(inbox.count() + handled.count(), 2);
+
+    // The recipient's program sends a read report; another one speaks of a mail the office never sent.
+    QByteArray delivered;
+    for (const QByteArray& m : mail.maildir(QStringLiteral("kunde@example.test")).messages()) delivered = m;
+    const QRegularExpressionMatch id =
+        QRegularExpression(QStringLiteral("Message-ID:\\s*(<[^>]+>)"), QRegularExpression::CaseInsensitiveOption)
+            .match(QString::fromLatin1(delivered));
+    ASSERT_TRUE(id.hasMatch()) << delivered.toStdString();
+    ASSERT_TRUE(inbox.deliver(
+        "From: kunde@example.test\r\nSubject: Gelesen: Ihre Unterlagen\r\n"
+        "Message-ID: <mdn-1@example.test>\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/report; report-type=disposition-notification; boundary=\"M\"\r\n"
+        "\r\n--M\r\nContent-Type: text/plain\r\n\r\nAngezeigt.\r\n"
+        "--M\r\nContent-Type: message/disposition-notification\r\n\r\n"
+        "Final-Recipient: rfc822;kunde@example.test\r\nOriginal-Message-ID: " +
+        id.captured(1).toLatin1() + "\r\nDisposition: manual-action/MDN-sent-manually; displayed\r\n\r\n--M--\r\n"));
+    const QByteArray foreign =
+        "From: MAILER-DAEMON@example.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+        "Message-ID: <fremd-1@example.test>\r\n"
+        "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
+        "--B\r\nContent-Type: message/delivery-status\r\n\r\n"
+        "Original-Envelope-Id: sw-0-Brief_999999_2024-07-15+2Eausg\r\n\r\n"
+        "Final-Recipient: rfc822; kunde@example.test\r\nAction: failed\r\nStatus: 5.1.1\r\n"
+        "\r\n--B--\r\n";
+    ASSERT_TRUE(inbox.deliver(foreign));
+
+    const Finished reports = o.run({"--reports"});
+    EXPECT_EQ(reports.code, 0) << reports.out.toStdString() << reports.err.toStdString();
+    const QString lines = sent.out + reports.out;
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Brief_100002_2024-07-15.ausg an nobody@example.test: unzustellbar 5.1.1")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Brief_100001_2024-07-15.ausg an kunde@example.test: gelesen")))
+        << lines.toStdString();
+
+    // The bounced order is back in the failure folder; its archive copy stays.
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/failure/Brief_100002_2024-07-15.ausg")));
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/100002/Brief/Brief_100002_2024-07-15.ausg")));
+    EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/failure/Brief_100001_2024-07-15.ausg")));
+
+    auto opened =
+        dbf::Table::open(o.office.native(QStringLiteral("c/BUERO/CMail/ZUSTELLUNG.DBF")), dbf::ShareMode::Shared);
+    ASSERT_TRUE(opened.ok()) << opened.cause().toStdString();
+    dbf::Table& table = *opened.value();
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip())
+        rows << QString::fromLatin1(
+            table.text(QStringLiteral("AUFTRNR")) + ' ' + table.text(QStringLiteral("ADRESSE")) + ' ' +
+            table.text(QStringLiteral("ERGEBNIS")) + ' ' + table.text(QStringLiteral("STATUS")));
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"100001 kunde@example.test gelesen ", "100001 kunde@example.test zugestellt 2.0.0",
+                                 "100002 nobody@example.test unzustellbar 5.1.1"}));
+
+    // Only the report of the foreign mail is left in the inbox; nothing was deleted.
+    ASSERT_EQ(inbox.count(), 1);
+    EXPECT_TRUE(inbox.message(1).contains("fremd-1@example.test"));
+    EXPECT_EQ(handled.count(), 3);
+}
+
+// A mailbox that cannot be reached is one line and changes nothing of the run.
+TEST(SendCommand, AMailboxOutOfReachLeavesTheRunAsItWas) {
+    HeadlessOffice o;
+    o.writeSettings({}, QStringLiteral("127.0.0.1:1"));
+    o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
+    const Finished run = o.run();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    expectFiledAsSent(o);
+    EXPECT_EQ(run.out.count(QStringLiteral("Postfach nicht erreichbar")), 1) << run.out.toStdString();
+
+    const Finished reports = o.run({"--reports"});
+    EXPECT_EQ(reports.code, 7) << reports.out.toStdString();
+    EXPECT_TRUE(reports.err.contains(QStringLiteral("Keine Verbindung zu 127.0.0.1:1"))) << reports.err.toStdString();
+    o.writeSettings({});
+    EXPECT_EQ(o.run({"--reports"}).code, 7);
 }
 
 }  // namespace
