@@ -28,6 +28,8 @@ public:
     // log; both return when their window has closed.
     virtual void openTextEditor(const QString& dosPath, const QString& title) = 0;
     virtual void openLogBrowser() = 0;
+    // The delivery table (CMail\ZUSTELLUNG.DBF) in the same browser; returns when it has closed.
+    virtual void openDeliveryBrowser() = 0;
     // The tone of a timed run.
     virtual void tone() = 0;
     // Commit and close all tables, select work area 1, end the process at once.

@@ -57,6 +57,10 @@ public:
         calls << QStringLiteral("browser");
         if (whileOpen) whileOpen();
     }
+    void openDeliveryBrowser() override {
+        calls << QStringLiteral("delivery browser");
+        if (whileOpen) whileOpen();
+    }
     void tone() override { calls << QStringLiteral("tone"); }
     void notAus() override { calls << QStringLiteral("NotAus"); }
 
