@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "dbf/code_pages.h"
 #include "dbf/table.h"
+#include "dbf/testing/table_peers.h"
 #include "platform/code_page.h"
 #include "queue/envelope_id.h"
 #include "queue/send_run.h"
@@ -137,6 +141,12 @@ TEST_F(ReportRoundTest, EachKindOfReportIsRecordedAndABounceComesBackAsThatRecip
         EXPECT_EQ(rows[i].status, QString::fromUtf8(expected[i].status)) << i;
     }
     EXPECT_EQ(rows[1].diagnose, bounced.diagnostic);
+    // A program nobody here wrote reads it as the send log is read: Windows-1252 by its mark.
+    const QJsonObject peer =
+        dbf::testing::dbfread(o.office.native(QStringLiteral("ZUMA/CMail/ZUSTELLUNG.DBF")), {"--by-mark"});
+    EXPECT_EQ(peer["encoding"].toString(), "cp1252");
+    ASSERT_EQ(peer["records"].toArray().size(), 4);
+    EXPECT_EQ(peer["records"].toArray()[3].toArray()[3].toString(), QString::fromUtf8("verzögert"));
 
     // The bounced recipient's order is in the failure folder under its own name, its
     // result file beside it; the archive keeps its copy.
