@@ -2,6 +2,12 @@
 
 #include "mta/private_mail_system.h"
 
+#include "support/temp_office.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace sendwerk::mailreports {
@@ -121,6 +127,36 @@ TEST(ImapMailbox, AnAccountThatCannotBeUsedIsAClearCause) {
         EXPECT_TRUE(reports.cause().contains(mail.imapHost())) << c.name << ": " << reports.cause().toStdString();
     }
     EXPECT_FALSE(mail.dovecotLog().contains("Login: user=<buero@example.test>"));
+}
+
+// A server that offers no STARTTLS on its plain port gets no login: the reader stops
+// after the greeting and the capabilities, as the SMTP side does.
+TEST(ImapMailbox, AServerWithoutStartTlsNeverSeesALogin) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("received.log"));
+    QProcess server;
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {testing::sourceDir() + QStringLiteral("/tests/mta/imap_without_starttls.py"), log});
+    ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
+    const int port = server.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+
+    ReportsServer plain;
+    plain.account = {kBuero, kPassword, QStringLiteral("127.0.0.1"), port};
+    plain.imaps = false;
+    ImapReportMailbox mailbox(plain);
+    const Result<QList<MailboxReport>> reports = mailbox.reports();
+    server.kill();
+    server.waitForFinished();
+
+    ASSERT_FALSE(reports);
+    EXPECT_TRUE(reports.cause().contains(QStringLiteral("STARTTLS"))) << reports.cause().toStdString();
+    QFile received(log);
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    const QByteArray lines = received.readAll().toUpper();
+    EXPECT_FALSE(lines.contains("LOGIN")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("AUTHENTICATE")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(kPassword.toUpper().toLatin1())) << lines.toStdString();
 }
 
 // A mailbox of 5,000 mails, a report of 50 MB and reports that cannot be read: the
