@@ -62,7 +62,7 @@ QList<Argument> orderPieces(const ConnectionData& c, const OrderMail& m) {
 
 QList<Argument> reportPieces(const ConnectionData& c, const ReportMail& m) {
     return callPieces(c,
-                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultName, Quoting::ValueOnly});
+                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultPath, Quoting::ValueOnly});
 }
 
 QByteArray parameterString(const QList<Argument>& pieces) {

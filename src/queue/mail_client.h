@@ -57,7 +57,7 @@ struct ReportMail {
     QByteArray recipient;
     QByteArray subject;
     QByteArray body;
-    QByteArray resultName;
+    QByteArray resultPath;  // DOS path, Windows-1252
 };
 
 QByteArray orderParameterString(const ConnectionData& connection, const OrderMail& mail);

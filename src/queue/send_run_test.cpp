@@ -96,6 +96,8 @@ TEST_F(SendRun, ThreeSingleOrdersAcceptedFailureQuarantine) {
         "A C H T U N G :\r\nBeim Senden einer Mail sind folgende nicht automatisch korrigierbare Fehler passiert!\r\n" +
             report);
     EXPECT_EQ(mail.value("-reply-to:"), "buero@example.org");
+    // Under the data root, never in the folder the program was started from.
+    EXPECT_EQ(mail.value("-results:"), "C:\\ZUMA\\CMail\\Fehlermail.result");
     EXPECT_DOUBLE_EQ(o.clock.pausedSeconds(),
                      37);  // 32 for the orders (1 of them settle time), 5 after the report mail
 
@@ -235,6 +237,7 @@ TEST_F(SendRun, NoAnswerForTheSecondOrderEndsTheRun) {
 
     ASSERT_EQ(o.client.reportMails().size(), 1);
     EXPECT_EQ(o.client.reportMails()[0].value("-subject:"), "F E H L E R - Meldung von CMail");
+    EXPECT_EQ(o.client.reportMails()[0].value("-results:"), "C:\\ZUMA\\CMail\\Fehlermail.result");
     EXPECT_EQ(decode1252(o.client.reportMails()[0].value("-body:")),
               "A C H T U N G :\r\n\r\nVermutlich:\r\nKeine Rückmeldung vom Mail-Server.");
     ASSERT_EQ(o.dialogs.size(), 1);

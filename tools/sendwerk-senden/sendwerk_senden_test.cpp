@@ -544,6 +544,44 @@ TEST(SendCommand, AMissingOutboxIsAnErrorNamingItsPath) {
     }
 }
 
+// A settings table cut short has no record and gave the empty data root: the command
+// then worked on an outbox in the folder it was started from and put a send log there.
+// Every task refuses it, naming the table, and nothing there is touched.
+TEST(SendCommand, ASettingsTableWithoutItsRecordIsRefused) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--list"}, QStringList{"--dry-run"}}) {
+        HeadlessOffice o;
+        const QString table = o.office.native(QStringLiteral("c/ZUMA/MWSTDAT.DBF"));
+        ASSERT_TRUE(QFile::resize(table, 32 + 2 * 32 + 1 + 5));  // cut within the record
+        // An outbox in the start folder, as the empty data root would find it.
+        o.office.makeFolder(QStringLiteral("CMail/Ausgang/failure"));
+        o.office.makeFolder(QStringLiteral("CMail/Ausgang/quarantine"));
+        o.office.write(QStringLiteral("CMail/Ausgang/Brief_123456_x.ausg"), "kunde@example.org|||B|||T");
+        o.office.write(QStringLiteral("CMail/WhiteList.mad"), "kunde@example.org,\r\n");
+        const QMap<QString, QString> before = o.tree();
+        const Finished run = o.run(arguments);
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 1) << what;
+        EXPECT_EQ(run.err, "sendwerk-senden: Die Einstellungstabelle " + table +
+                               " enthält keinen Datensatz und so kein Datenverzeichnis (Feld datver).\n")
+            << what;
+        EXPECT_EQ(o.tree(), before) << what;
+        EXPECT_FALSE(o.clientWasStarted()) << what;
+    }
+}
+
+// A key the program does not know leaves its setting at the default: said on stderr,
+// also when quiet.
+TEST(SendCommand, UnknownSettingsAreSaidEvenWhenQuiet) {
+    HeadlessOffice o;
+    QByteArray text = o.office.read(QStringLiteral("sendwerk.conf"));
+    o.office.write(QStringLiteral("sendwerk.conf"), text + "[mail]\nreporto=it@buero.example\n[Druck]\n");
+    const Finished run = o.run({"-q"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "sendwerk-senden: Einstellungen aus " + o.office.native(QStringLiteral("sendwerk.conf")) +
+                           "; unbekannt und nicht beachtet: [mail] reporto, [Druck]\n");
+}
+
 TEST(SendCommand, RefusesToStartWithoutTheServer) {
     HeadlessOffice o;
     QFile::remove(o.office.native(QStringLiteral("t/ZUMA/mwstdat.dbf")));

@@ -1,7 +1,7 @@
 // For the queue's tests and benchmarks only: an in-process stand-in for the mail
-// client. Each order mail (a start whose "-results:" is not the report mail's bare
-// name) takes the next planned answer: a result text written at a chosen virtual time
-// after the start, or none at all. Report mails are only recorded. Every start is kept
+// client. Each order mail (a start whose "-results:" is not the report mail's
+// "…\Fehlermail.result") takes the next planned answer: a result text written at a
+// chosen virtual time after the start, or none at all. Report mails are only recorded. Every start is kept
 // with its argument vector, so tests can compare what the client was given.
 #pragma once
 
