@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "browse/browse_view.h"
@@ -31,7 +32,8 @@ constexpr int kRecords = 1000000;
 // Writes the records straight into the file: the engine's appends are built for one
 // record at a time, with a lock and a sync each.
 void makeSendLog(const QString& path) {
-    dbf::Table::create(path, sendLogFields());
+    if (const Result<> created = dbf::Table::create(path, sendLogFields()); !created)
+        throw std::runtime_error(created.cause().toStdString());
     QFile file(path);
     file.open(QIODevice::ReadWrite);
     QByteArray header = file.read(32);
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
 
     // One window first, so that what Qt sets up once per program is not counted.
     QTimer::singleShot(0, [&] { events.postEvent(event::Quit, 0, 0, nullptr); });
-    EditBrowX(context, areas.newArea(), path);
+    if (const Result<> opened = EditBrowX(context, areas.newArea(), path); !opened)
+        throw std::runtime_error(opened.cause().toStdString());
 
     double openMs = 0, addedMb = 0;
     int firstShown = 0, lastShown = 0;
@@ -121,7 +124,8 @@ int main(int argc, char** argv) {
         events.postEvent(event::Quit, 0, 0, nullptr);
     });
     clock.start();
-    EditBrowX(context, areas.newArea(), path);
+    if (const Result<> opened = EditBrowX(context, areas.newArea(), path); !opened)
+        throw std::runtime_error(opened.cause().toStdString());
 
     std::printf("send log of %d records; opened on record %d, Ctrl+PgDn reached record %d\n", kRecords, firstShown,
                 lastShown);

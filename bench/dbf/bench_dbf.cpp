@@ -24,7 +24,7 @@ void appendRecords(benchmark::State& state, bool commitEach) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        Table::create(dir.path() + "/LOG_SENDWERK", sendLogFields);
+        if (!Table::create(dir.path() + "/LOG_SENDWERK", sendLogFields)) state.SkipWithError("no table");
         std::unique_ptr<Table> table;
         table = std::move(Table::open(dir.path() + "/LOG_SENDWERK", ShareMode::Shared).value());
         state.ResumeTiming();
@@ -52,7 +52,7 @@ void BM_SeekIn100000KeyIndex(benchmark::State& state) {
     constexpr int keys = 100000;
     QTemporaryDir dir;
     const QString name = dir.path() + "/BEST";
-    Table::create(name, {{"AUFTRNR", 'N', 6, 0}, {"ANSP_KTOI", 'C', 40, 0}});
+    if (!Table::create(name, {{"AUFTRNR", 'N', 6, 0}, {"ANSP_KTOI", 'C', 40, 0}})) state.SkipWithError("no table");
     std::unique_ptr<Table> table;
     table = std::move(Table::open(name, ShareMode::Exclusive).value());
     std::vector<int> numbers(keys);

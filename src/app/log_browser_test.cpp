@@ -53,7 +53,7 @@ TEST(LogBrowser, TheEndButtonPressedWhileTheLogWasOpenEndsTheProgramAfterIt) {
     for (const bool endPressed : {false, true}) {
         LogOffice o;
         o.office.makeFolder("ZUMA/CMail");
-        createSendLog(o.areas, o.shared.cDatver);
+        EXPECT_TRUE(createSendLog(o.areas, o.shared.cDatver));
         QTimer::singleShot(0, [&] {
             // What the end button does: the quit it posts ends the browser first.
             if (endPressed) o.shared.nBeenden = 1;

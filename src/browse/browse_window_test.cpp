@@ -55,7 +55,7 @@ protected:
 
     // A send log of `records` records: AUFTRNR 1, 2, ..., ADRESSE "a1@x", "a2@x", ...
     void makeLog(int records, const QList<dbf::FieldDef>& fields = kLogFields) {
-        Table::create(file(), fields);
+        EXPECT_TRUE(Table::create(file(), fields));
         std::unique_ptr<Table> table;
         ASSERT_TRUE(testing::take(table, Table::open(file(), ShareMode::Exclusive)));
         for (int i = 1; i <= records; ++i) {

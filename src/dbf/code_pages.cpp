@@ -11,13 +11,6 @@ namespace {
 
 using Characters = CodePage::Characters;
 
-// The office's Windows-1252, with its rule for the five bytes Windows leaves undefined.
-Characters charactersOf(QString (*decode)(const QByteArray&)) {
-    Characters characters{};
-    for (int byte = 0; byte < 256; ++byte) characters[byte] = decode(QByteArray(1, char(byte))).at(0).unicode();
-    return characters;
-}
-
 // A byte that a page leaves undefined: the C1 control of its number (as Windows-1252's
 // five in the office's rule), above those a character of the private use area.
 char16_t undefinedByte(int byte) { return byte < 0xA0 ? char16_t(byte) : char16_t(0xF700 + byte); }
@@ -64,7 +57,7 @@ constexpr Known kKnown[] = {
 const std::map<std::uint8_t, std::unique_ptr<CodePage>>& knownPages() {
     static const auto pages = [] {
         std::map<std::uint8_t, std::unique_ptr<CodePage>> built;
-        const Characters windows = charactersOf(decode1252);
+        const Characters& windows = windows1252().characters();
         for (const Known& known : kKnown) {
             const QString name = QString::fromLatin1(known.name);
             const Characters characters = known.iconvName != nullptr ? charactersFromIconv(known.iconvName) : windows;
@@ -76,41 +69,6 @@ const std::map<std::uint8_t, std::unique_ptr<CodePage>>& knownPages() {
 }
 
 }  // namespace
-
-CodePage::CodePage(std::uint8_t mark, QString name, const Characters& characters)
-    : mark_(mark), name_(std::move(name)), toUnicode_(characters) {
-    for (int byte = 255; byte >= 0; --byte) fromUnicode_[toUnicode_[byte]] = char(byte);
-}
-
-QString CodePage::decode(const QByteArray& bytes) const {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) *out++ = QChar(toUnicode_[static_cast<unsigned char>(byte)]);
-    return text;
-}
-
-Encoded CodePage::encode(const QString& text) const {
-    Encoded result;
-    result.bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // A character outside the basic plane is one character, not two.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            result.unmappable += text.mid(i, 2);
-            result.bytes += '?';
-            ++i;
-            continue;
-        }
-        const auto found = fromUnicode_.find(c.unicode());
-        if (found == fromUnicode_.end()) {
-            result.unmappable += c;
-            result.bytes += '?';
-        } else {
-            result.bytes += found->second;
-        }
-    }
-    return result;
-}
 
 const CodePage* codePageOfMark(std::uint8_t mark) {
     const auto& pages = knownPages();

@@ -16,9 +16,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 
 namespace sendwerk::dbf {
 
@@ -30,19 +29,18 @@ public:
     std::uint8_t mark() const { return mark_; }
     // For messages: "Windows-1252", "DOS 850" …
     const QString& name() const { return name_; }
-    QString decode(const QByteArray& bytes) const;
+    QString decode(const QByteArray& bytes) const { return bytes_.decode(bytes); }
     // Characters the page cannot hold come out as '?' and are listed in `unmappable`.
-    Encoded encode(const QString& text) const;
+    Encoded encode(const QString& text) const { return bytes_.encode(text); }
 
-    // The 256 characters of the bytes 0x00 to 0xFF.
-    using Characters = std::array<char16_t, 256>;
-    CodePage(std::uint8_t mark, QString name, const Characters& characters);
+    using Characters = SingleByteTable::Characters;
+    CodePage(std::uint8_t mark, QString name, const Characters& characters)
+        : mark_(mark), name_(std::move(name)), bytes_(characters) {}
 
 private:
     std::uint8_t mark_;
     QString name_;
-    Characters toUnicode_;
-    std::unordered_map<char16_t, char> fromUnicode_;
+    SingleByteTable bytes_;
 };
 
 // The page of mark `mark`, or nullptr for a mark that is not known.

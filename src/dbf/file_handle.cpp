@@ -110,15 +110,6 @@ bool FileHandle::tryShareLock(bool exclusive) {
     return true;
 }
 
-bool FileHandle::tryShareLockAlone() {
-    if (!lockRange(startUpLockOffset, 1)) return false;
-    // Stepping down from exclusive is not atomic in flock(); a program that grabs the
-    // file in that gap makes the shared try fail, which is the right answer too.
-    const bool alone = tryShareLock(true) && tryShareLock(false);
-    unlockRange(startUpLockOffset, 1);
-    return alone;
-}
-
 static struct flock rangeOf(short type, std::int64_t start, std::int64_t length) {
     struct flock lock {};
     lock.l_type = type;

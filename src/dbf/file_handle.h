@@ -45,10 +45,6 @@ public:
     // Whole-file share lock for as long as the file is open; false when another
     // descriptor holds a conflicting one.
     bool tryShareLock(bool exclusive);
-    // The shared lock, but only when no other descriptor has the file locked at all:
-    // the exclusive try and the step down to shared happen under the start-up lock, so
-    // no other copy doing the same sees the file free in between.
-    bool tryShareLockAlone();
     // Byte-range write lock, without waiting: false when someone else holds it (waits
     // with a time limit: dbf/lock_wait.h).
     bool lockRange(std::int64_t start, std::int64_t length);

@@ -68,11 +68,11 @@ TEST_F(InteropTest, ReadsATableWrittenByPythonDbf) {
 class OurTableTest : public InteropTest {
 protected:
     void SetUp() override {
-        Table::create(path("OURS"), {{"NAME", 'C', 12, 0},
-                                     {"BETRAG", 'N', 8, 2},
-                                     {"TAG", 'D', 8, 0},
-                                     {"OK", 'L', 1, 0},
-                                     {"NOTIZ", 'M', 10, 0}});
+        EXPECT_TRUE(Table::create(path("OURS"), {{"NAME", 'C', 12, 0},
+                                                 {"BETRAG", 'N', 8, 2},
+                                                 {"TAG", 'D', 8, 0},
+                                                 {"OK", 'L', 1, 0},
+                                                 {"NOTIZ", 'M', 10, 0}}));
         const auto write = [](Table& table, const Row& row) {
             table.appendBlank();
             table.put("NAME", row.name);
@@ -142,7 +142,7 @@ QByteArray nameOf(int number) { return "K" + QByteArray::number((number + 50000)
 
 TEST_F(InteropTest, IndexesOfTenThousandRecordsAreListedInOrderByPerl) {
     constexpr int count = 10000;
-    Table::create(path("BEST"), {{"AUFTRNR", 'N', 6, 0}, {"NAME", 'C', 10, 0}});
+    EXPECT_TRUE(Table::create(path("BEST"), {{"AUFTRNR", 'N', 6, 0}, {"NAME", 'C', 10, 0}}));
     std::unique_ptr<Table> table;
     ASSERT_TRUE(take(table, Table::open(path("BEST"), ShareMode::Exclusive)));
     std::vector<int> numbers(count);

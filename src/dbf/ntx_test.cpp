@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<Table> tableOf(const QList<std::tuple<int, QByteArray, double>>& rows) {
         // Each call starts from a fresh table (create never replaces one).
         QFile::remove(path("T.DBF"));
-        Table::create(path("T"), {{"NR", 'N', 6, 0}, {"NAME", 'C', 8, 0}, {"BETRAG", 'N', 7, 2}});
+        EXPECT_TRUE(Table::create(path("T"), {{"NR", 'N', 6, 0}, {"NAME", 'C', 8, 0}, {"BETRAG", 'N', 7, 2}}));
         std::unique_ptr<Table> table;
         table = std::move(Table::open(path("T"), ShareMode::Exclusive).value());
         for (const auto& [nr, name, betrag] : rows) {
@@ -75,7 +75,7 @@ TEST_F(NtxTest, ItemsPerPageFollowTheKeySize) {
     const struct { int keySize, m; } cases[] = {{6, 62}, {8, 54}, {10, 50}, {1, 90}, {100, 8}, {250, 2}};
     for (const auto& c : cases) {
         const QString name = "K" + QString::number(c.keySize);
-        Table::create(path(name), {{"K", 'C', c.keySize, 0}});
+        EXPECT_TRUE(Table::create(path(name), {{"K", 'C', c.keySize, 0}}));
         std::unique_ptr<Table> table;
         table = std::move(Table::open(path(name), ShareMode::Exclusive).value());
         buildIndex(*table, path(name + ".NTX"), "K");
@@ -208,7 +208,7 @@ TEST_F(NtxTest, SeekOfANumberOnAStrKeyAndNumericFieldKeys) {
 }
 
 TEST_F(NtxTest, UnsupportedExpressionsAreRefused) {
-    Table::create(path("T"), {{"NAME", 'C', 8, 0}, {"M", 'M', 10, 0}, {"NR", 'N', 4, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"NAME", 'C', 8, 0}, {"M", 'M', 10, 0}, {"NR", 'N', 4, 0}}));
     std::unique_ptr<Table> table;
     table = std::move(Table::open(path("T"), ShareMode::Exclusive).value());
     for (const char* expression : {"UPPER(NAME)", "NOPE", "M", "STR(NAME,5)", "NAME+NAME", "STR(NR,40)", ""})

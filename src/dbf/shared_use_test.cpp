@@ -69,7 +69,7 @@ private:
 
 class SharedUseTest : public ::testing::Test {
 protected:
-    SharedUseTest() { Table::create(file(), {{"AUFTRNR", 'C', 6, 0}, {"ART", 'C', 1, 0}}); }
+    SharedUseTest() { EXPECT_TRUE(Table::create(file(), {{"AUFTRNR", 'C', 6, 0}, {"ART", 'C', 1, 0}})); }
     QString file() const { return dir.path() + "/LOG"; }
     bool open(ShareMode mode, std::unique_ptr<Table>& into) const { return take(into, Table::open(file(), mode)); }
     QTemporaryDir dir;

@@ -208,11 +208,6 @@ Result<std::unique_ptr<Table>> Table::open(const QString& nativePath, ShareMode 
         dialect);
 }
 
-Result<std::unique_ptr<Table>> Table::openAlone(const QString& nativePath) {
-    return openWith(
-        nativePath, ShareMode::Shared, [](FileHandle& file) { return file.tryShareLockAlone(); }, Dialect::DBase);
-}
-
 namespace {
 
 struct MemoPlace {

@@ -81,10 +81,6 @@ public:
     // another dialect, a code page mark that is not known, a missing memo file.
     static Result<std::unique_ptr<Table>> open(const QString& nativePath, ShareMode mode,
                                                Dialect dialect = Dialect::DBase);
-    // The single-instance test and the shared open in one step: opens shared only when
-    // no one else (this process included) has the table open, and no other copy that
-    // does the same can slip in between. Fails like open() otherwise.
-    static Result<std::unique_ptr<Table>> openAlone(const QString& nativePath);
     // Creates a new, empty table (".DBF" added when the name has no extension), and a
     // DBT when a field is of type M, its extension in the case of the table's. It is written under a temporary name of
     // its own and put in place only where no file is: a table of that name, even one that appeared a moment ago, is

@@ -88,18 +88,5 @@ TEST_F(TableFaults, CreatingNeverReplacesATableThatAppearedMeanwhile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"LOG.DBF"}) << "no temporary file left";
 }
 
-TEST_F(TableFaults, NoSecondCopyPassesTheSingleInstanceTestWhileTheFirstOpens) {
-    ASSERT_TRUE(Table::create(file(), logFields));
-    // The first copy is held inside its open, between the exclusive try and the shared
-    // lock (its second flock), for as long as the second copy needs.
-    TracedChild first([&] { return Table::openAlone(file()).ok() ? 0 : 1; });
-    ASSERT_TRUE(first.stopAtCall({SYS_flock}, 2));
-    EXPECT_FALSE(Table::openAlone(file()).ok());
-    EXPECT_EQ(first.finish(), 0);
-    const Result<std::unique_ptr<Table>> second = Table::openAlone(file());
-    EXPECT_TRUE(second.ok()) << "free again once the first copy ended";
-    EXPECT_FALSE(Table::openAlone(file()).ok()) << "this process's own open counts too";
-}
-
 }  // namespace
 }  // namespace sendwerk::dbf

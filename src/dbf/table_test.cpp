@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(TableTest, CreateWritesDbaseThreeHeaderAndAddsExtension) {
-    Table::create(path("LOG"), {{"auftrnr", 'C', 6, 0}, {"ART", 'C', 1, 0}});
+    EXPECT_TRUE(Table::create(path("LOG"), {{"auftrnr", 'C', 6, 0}, {"ART", 'C', 1, 0}}));
     const QByteArray bytes = readFile(path("LOG.DBF"));
     ASSERT_EQ(bytes.size(), 32 + 64 + 1 + 1);
     EXPECT_EQ(bytes.at(0), 0x03);
@@ -75,7 +75,7 @@ TEST_F(TableTest, CreateNamesTheMemoFileInTheCaseOfTheTable) {
 }
 
 TEST_F(TableTest, CreateWithMemoMakesVersion83AndEmptyDbt) {
-    Table::create(path("T"), allTypes());
+    EXPECT_TRUE(Table::create(path("T"), allTypes()));
     EXPECT_EQ(readFile(path("T.DBF")).at(0), char(0x83));
     const QByteArray dbt = readFile(path("T.DBT"));
     ASSERT_EQ(dbt.size(), 512);
@@ -101,7 +101,7 @@ TEST_F(TableTest, RefusesBadFieldLists) {
     };
     for (const auto& c : cases) {
         try {
-            Table::create(path("BAD"), c.fields);
+            static_cast<void>(Table::create(path("BAD"), c.fields));  // must throw
             ADD_FAILURE() << c.what << ": no error";
         } catch (const DbfError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
@@ -111,7 +111,7 @@ TEST_F(TableTest, RefusesBadFieldLists) {
 }
 
 TEST_F(TableTest, ValuesRoundTripThroughTheFile) {
-    Table::create(path("T"), allTypes());
+    EXPECT_TRUE(Table::create(path("T"), allTypes()));
     {
         auto table = openTable("T");
         table->appendBlank();
@@ -144,7 +144,7 @@ TEST_F(TableTest, ValuesRoundTripThroughTheFile) {
 }
 
 TEST_F(TableTest, TextIsPaddedAndCutAtTheWidth) {
-    Table::create(path("T"), {{"F", 'C', 5, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"F", 'C', 5, 0}}));
     auto table = openTable("T");
     const struct {
         QByteArray given, stored;
@@ -161,7 +161,7 @@ TEST_F(TableTest, TextIsPaddedAndCutAtTheWidth) {
 }
 
 TEST_F(TableTest, NumbersAreRightAlignedWithExactDecimals) {
-    Table::create(path("T"), {{"N", 'N', 8, 2}, {"I", 'N', 3, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"N", 'N', 8, 2}, {"I", 'N', 3, 0}}));
     auto table = openTable("T");
     table->appendBlank();
     const struct {
@@ -178,7 +178,7 @@ TEST_F(TableTest, NumbersAreRightAlignedWithExactDecimals) {
 }
 
 TEST_F(TableTest, ANumberThatDoesNotFitIsRefusedAndTheFieldKept) {
-    Table::create(path("T"), {{"I", 'N', 3, 0}, {"N", 'N', 6, 2}});
+    EXPECT_TRUE(Table::create(path("T"), {{"I", 'N', 3, 0}, {"N", 'N', 6, 2}}));
     auto table = openTable("T");
     table->appendBlank();
     table->putNumber("I", 7);
@@ -190,7 +190,7 @@ TEST_F(TableTest, ANumberThatDoesNotFitIsRefusedAndTheFieldKept) {
 }
 
 TEST_F(TableTest, WrongUseOfFieldsIsAnError) {
-    Table::create(path("T"), {{"C", 'C', 3, 0}, {"N", 'N', 3, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"C", 'C', 3, 0}, {"N", 'N', 3, 0}}));
     auto table = openTable("T");
     EXPECT_THROW(table->put("C", "x"), DbfError);  // empty table: end of file
     table->appendBlank();
@@ -203,7 +203,7 @@ TEST_F(TableTest, WrongUseOfFieldsIsAnError) {
 }
 
 TEST_F(TableTest, NavigationFollowsRecordNumbers) {
-    Table::create(path("T"), {{"N", 'N', 3, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"N", 'N', 3, 0}}));
     auto table = openTable("T");
     for (int i = 1; i <= 3; ++i) {
         table->appendBlank();
@@ -230,7 +230,7 @@ TEST_F(TableTest, NavigationFollowsRecordNumbers) {
 }
 
 TEST_F(TableTest, ReadsByNumberNeitherMoveTheCursorNorWriteThePendingEdit) {
-    Table::create(path("T"), {{"NAME", 'C', 4, 0}, {"N", 'N', 2, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"NAME", 'C', 4, 0}, {"N", 'N', 2, 0}}));
     auto table = openTable("T");
     for (const char* name : {"eins", "zwei"}) {
         table->appendBlank();
@@ -251,7 +251,7 @@ TEST_F(TableTest, ReadsByNumberNeitherMoveTheCursorNorWriteThePendingEdit) {
 }
 
 TEST_F(TableTest, DeletedRecordsStayReadableAndFlagged) {
-    Table::create(path("T"), {{"C", 'C', 3, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"C", 'C', 3, 0}}));
     {
         auto table = openTable("T");
         table->appendBlank();
@@ -274,7 +274,7 @@ TEST_F(TableTest, DeletedRecordsStayReadableAndFlagged) {
 }
 
 TEST_F(TableTest, AChangedMemoGoesToTheNextFreeBlock) {
-    Table::create(path("T"), {{"M", 'M', 10, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"M", 'M', 10, 0}}));
     auto table = openTable("T");
     table->appendBlank();
     table->putMemo("M", QByteArray(600, 'x'));  // blocks 1 and 2
@@ -295,7 +295,7 @@ TEST_F(TableTest, AChangedMemoGoesToTheNextFreeBlock) {
 }
 
 TEST_F(TableTest, AnAppendedRecordOverwritesTheEndOfFileByte) {
-    Table::create(path("T"), {{"C", 'C', 2, 0}});
+    EXPECT_TRUE(Table::create(path("T"), {{"C", 'C', 2, 0}}));
     auto table = openTable("T", ShareMode::Exclusive);
     table->appendBlank();
     table->put("C", "ab");

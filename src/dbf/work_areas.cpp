@@ -40,11 +40,6 @@ Result<> WorkAreas::use(const QString& dosPath, ShareMode mode, const QString& a
     return place(Table::open(nativeOf(resolver_, dosPath), mode, dialect), alias);
 }
 
-Result<> WorkAreas::useAlone(const QString& dosPath) {
-    close();
-    return place(Table::openAlone(nativeOf(resolver_, dosPath)), {});
-}
-
 Result<> WorkAreas::place(Result<std::unique_ptr<Table>> opened, const QString& alias) {
     if (!opened) return Failure{opened.cause()};
     std::unique_ptr<Table>& table = *opened;

@@ -29,8 +29,6 @@ public:
     // rules of `dialect`. Alias: the given one, else the file's base name. It fails when
     // the table is in use (the network error); other failures throw DbfError.
     Result<> use(const QString& dosPath, ShareMode mode, const QString& alias = {}, Dialect dialect = Dialect::DBase);
-    // Table::openAlone() in the selected area.
-    Result<> useAlone(const QString& dosPath);
     // Creates a table (the engine adds ".DBF"); never replaces one (Table::create).
     Result<> create(const QString& dosPath, const QList<FieldDef>& fields);
 

@@ -16,7 +16,7 @@ class WorkAreasTest : public ::testing::Test {
 protected:
     WorkAreasTest() : areas(PathResolver(office.drives())) {
         office.makeFolder("CMail");
-        areas.create("C:\\CMAIL\\LOG_SENDWERK", logFields);
+        EXPECT_TRUE(areas.create("C:\\CMAIL\\LOG_SENDWERK", logFields));
     }
     TempOffice office;
     WorkAreas areas;
@@ -41,9 +41,9 @@ TEST_F(WorkAreasTest, OpensThroughTheDriveMapWithTheBaseNameAsAlias) {
 
 TEST_F(WorkAreasTest, AppendInOneAreaIsSeenInAnother) {
     areas.select(28);
-    areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared);
+    EXPECT_TRUE(areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared));
     areas.select(1);
-    areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared, "LOG");
+    EXPECT_TRUE(areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared, "LOG"));
     areas.select(28);
     areas.current().appendBlank();
     areas.current().put("AUFTRNR", "123456");
@@ -57,7 +57,7 @@ TEST_F(WorkAreasTest, AppendInOneAreaIsSeenInAnother) {
 
 TEST_F(WorkAreasTest, ExclusiveUseMeetsTheNetworkError) {
     areas.select(28);
-    areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared);
+    EXPECT_TRUE(areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared));
     areas.select(2);
     EXPECT_FALSE(areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Exclusive));
     EXPECT_FALSE(areas.isOpen(2));
@@ -75,13 +75,13 @@ TEST_F(WorkAreasTest, HardErrorsAreExceptions) {
     EXPECT_THROW(areas.use("C:\\CMAIL\\FEHLT", ShareMode::Shared), DbfError);
     EXPECT_THROW(areas.use("Q:\\X", ShareMode::Shared), DbfError);  // unmapped drive
     EXPECT_THROW(areas.setIndex("C:\\CMAIL\\X"), DbfError);         // nothing open
-    areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared);
+    EXPECT_TRUE(areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared));
     EXPECT_THROW(areas.setIndex("C:\\CMAIL\\XAUFTRNR"), DbfError);  // missing index
 }
 
 TEST_F(WorkAreasTest, CommitAllAndCloseAll) {
     areas.select(28);
-    areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared);
+    EXPECT_TRUE(areas.use("C:\\CMAIL\\LOG_SENDWERK", ShareMode::Shared));
     areas.current().appendBlank();
     areas.current().put("ART", "M");
     areas.commitAll();
@@ -95,7 +95,8 @@ TEST_F(WorkAreasTest, CommitAllAndCloseAll) {
 
 TEST_F(WorkAreasTest, OrderLookupThroughAnIndexOnTheDosPath) {
     office.makeFolder("ZUMA");
-    areas.create("C:\\ZUMA\\best", {{"AUFTRNR", 'N', 6, 0}, {"ANSP_KTOI", 'C', 40, 0}, {"NOTIZ", 'M', 10, 0}});
+    EXPECT_TRUE(
+        areas.create("C:\\ZUMA\\best", {{"AUFTRNR", 'N', 6, 0}, {"ANSP_KTOI", 'C', 40, 0}, {"NOTIZ", 'M', 10, 0}}));
     areas.select(1);
     ASSERT_TRUE(areas.use("C:\\ZUMA\\BEST", ShareMode::Exclusive));
     for (int nr : {123456, 42, 7}) {

@@ -1,8 +1,5 @@
 #include "platform/code_page.h"
 
-#include <array>
-#include <unordered_map>
-
 namespace sendwerk {
 
 namespace {
@@ -30,69 +27,67 @@ constexpr std::array<char16_t, 128> k850High = {
     0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// One code page: the characters of its bytes from 0x80 on, as far as the table goes;
-// the other bytes stand for the Unicode character of the same number.
-class CodePage {
-public:
-    template <std::size_t N>
-    explicit CodePage(const std::array<char16_t, N>& high) {
-        static_assert(N == 32 || N == 128);
-        for (int byte = 0; byte < 256; ++byte) {
-            const int offset = byte - 0x80;
-            toUnicode_[byte] = offset >= 0 && offset < int(N) ? high[offset] : char16_t(byte);
-            fromUnicode_.emplace(toUnicode_[byte], char(byte));
-        }
+// The characters of a page given from byte 0x80 on, as far as `high` goes; the other
+// bytes stand for the Unicode character of the same number.
+template <std::size_t N>
+SingleByteTable::Characters withHigh(const std::array<char16_t, N>& high) {
+    static_assert(N == 32 || N == 128);
+    SingleByteTable::Characters characters{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int offset = byte - 0x80;
+        characters[byte] = offset >= 0 && offset < int(N) ? high[offset] : char16_t(byte);
     }
-
-    QString decode(const QByteArray& bytes) const {
-        QString text(bytes.size(), Qt::Uninitialized);
-        QChar* out = text.data();
-        for (const char byte : bytes) *out++ = QChar(toUnicode_[static_cast<unsigned char>(byte)]);
-        return text;
-    }
-
-    Encoded encode(const QString& text) const {
-        Encoded result;
-        result.bytes.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            // A character outside the basic plane is one character, not two.
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                result.unmappable += text.mid(i, 2);
-                result.bytes += '?';
-                ++i;
-                continue;
-            }
-            const auto found = fromUnicode_.find(c.unicode());
-            if (found == fromUnicode_.end()) {
-                result.unmappable += c;
-                result.bytes += '?';
-            } else {
-                result.bytes += found->second;
-            }
-        }
-        return result;
-    }
-
-private:
-    std::array<char16_t, 256> toUnicode_{};
-    std::unordered_map<char16_t, char> fromUnicode_;
-};
-
-const CodePage& page1252() {
-    static const CodePage page(k1252High);
-    return page;
+    return characters;
 }
 
-const CodePage& page850() {
-    static const CodePage page(k850High);
+const SingleByteTable& page850() {
+    static const SingleByteTable page(withHigh(k850High));
     return page;
 }
 
 }  // namespace
 
-QString decode1252(const QByteArray& bytes) { return page1252().decode(bytes); }
-Encoded encode1252(const QString& text) { return page1252().encode(text); }
+SingleByteTable::SingleByteTable(const Characters& characters) : toUnicode_(characters) {
+    for (int byte = 0; byte < 256; ++byte) fromUnicode_.emplace(toUnicode_[byte], char(byte));
+}
+
+QString SingleByteTable::decode(const QByteArray& bytes) const {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) *out++ = QChar(toUnicode_[static_cast<unsigned char>(byte)]);
+    return text;
+}
+
+Encoded SingleByteTable::encode(const QString& text) const {
+    Encoded result;
+    result.bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A character outside the basic plane is one character, not two.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            result.unmappable += text.mid(i, 2);
+            result.bytes += '?';
+            ++i;
+            continue;
+        }
+        const auto found = fromUnicode_.find(c.unicode());
+        if (found == fromUnicode_.end()) {
+            result.unmappable += c;
+            result.bytes += '?';
+        } else {
+            result.bytes += found->second;
+        }
+    }
+    return result;
+}
+
+const SingleByteTable& windows1252() {
+    static const SingleByteTable page(withHigh(k1252High));
+    return page;
+}
+
+QString decode1252(const QByteArray& bytes) { return windows1252().decode(bytes); }
+Encoded encode1252(const QString& text) { return windows1252().encode(text); }
 
 Encoded encode850(const QString& text) { return page850().encode(text); }
 

@@ -1,9 +1,12 @@
 #include "platform/file_system.h"
+#include "platform/reserved_file.h"
 
+#include "support/ordinary_user.h"
 #include "support/temp_office.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 namespace sendwerk {
 namespace {
 
+using testing::asOrdinaryUser;
 using testing::TempOffice;
 
 class FileSystemTest : public ::testing::Test {
@@ -139,20 +143,6 @@ TEST_F(FileSystemTest, CopyIsCompleteAndReportsEveryFailure) {
     EXPECT_FALSE(office.exists("ZUMA/x.ausg"));
 }
 
-// Runs `body` in a child process without root's right to write anywhere, and gives its
-// exit status.
-int asOrdinaryUser(const TempOffice& office, const std::function<int()>& body) {
-    ::chmod(QFile::encodeName(office.root()).constData(), 0755);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0) ::_exit(3);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(FileSystemTest, CopyIntoReadOnlyFolderFailsWithoutTrace) {
     office.write("a.ausg", "x");
     office.makeFolder("locked");
@@ -197,6 +187,152 @@ TEST_F(FileSystemTest, CopyAndWriteOntoAFullDiskFailAndKeepTheOldTarget) {
         EXPECT_EQ(office.read("archive/big.pdf"), "old copy") << c.name;
         EXPECT_EQ(entries("archive"), QStringList{"big.pdf"}) << c.name;
     }
+}
+
+// The same move within one file system (a rename) and across two (drive D: on another
+// one: a copy and an erase): it completes, or leaves both names as they were.
+TEST_F(FileSystemTest, MoveCompletesOrLeavesBothNamesAsTheyWere) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/sendwerk-move-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    QMap<QChar, QString> drives = office.drives();
+    drives.insert('D', elsewhere.path());
+    const FileSystem twoDisks{PathResolver(drives)};
+    const struct {
+        const char* name;
+        const char* to;
+        const char* targetBefore;  // nullptr: none
+        FileSystem::Replacing replacing;
+        bool moves;
+    } cases[] = {
+        {"rename", "C:\\ziel\\a.ausg", nullptr, FileSystem::Replacing::No, true},
+        {"rename over an older file", "C:\\ziel\\a.ausg", "alt", FileSystem::Replacing::Yes, true},
+        {"rename refused by a file of that name", "C:\\ziel\\a.ausg", "alt", FileSystem::Replacing::No, false},
+        {"copy and erase", "D:\\ziel\\a.ausg", nullptr, FileSystem::Replacing::No, true},
+        {"copy over an older file", "D:\\ziel\\a.ausg", "alt", FileSystem::Replacing::Yes, true},
+        {"copy refused by a file of that name", "D:\\ziel\\a.ausg", "alt", FileSystem::Replacing::No, false},
+        {"into a missing folder", "C:\\fehlt\\a.ausg", nullptr, FileSystem::Replacing::No, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.write("a.ausg", "auftrag");
+        const QString target = twoDisks.native(QString::fromLatin1(c.to));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QDir(office.native("fehlt")).removeRecursively();
+        if (c.targetBefore) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.targetBefore);
+        }
+        const Result<> moved = twoDisks.move("C:\\a.ausg", QString::fromLatin1(c.to), c.replacing);
+        EXPECT_EQ(moved.ok(), c.moves) << moved.cause().toStdString();
+        EXPECT_EQ(office.exists("a.ausg"), !c.moves);
+        QFile file(target);
+        const QByteArray after = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        EXPECT_EQ(after, c.moves ? "auftrag" : c.targetBefore ? c.targetBefore : "(none)");
+        if (!c.moves) {
+            EXPECT_TRUE(moved.cause().contains("a.ausg")) << moved.cause().toStdString();
+        }
+        EXPECT_EQ(entries("").filter(QStringLiteral(".~")), QStringList()) << "no temporary left";
+    }
+}
+
+// A source that may not be erased (its folder is read-only) stays where it was, and
+// no copy of it is left at the target, on one file system or across two.
+TEST_F(FileSystemTest, MoveWhoseSourceCannotBeErasedLeavesNoCopy) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/sendwerk-move-XXXXXX"));
+    ASSERT_TRUE(elsewhere.isValid());
+    ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777);
+    QMap<QChar, QString> drives = office.drives();
+    drives.insert('D', elsewhere.path());
+    const FileSystem twoDisks{PathResolver(drives)};
+    office.write("failure/a.ausg", "auftrag");
+    office.makeFolder("Ausgang");
+    ::chmod(QFile::encodeName(office.native("failure")).constData(), 0555);
+    ::chmod(QFile::encodeName(office.native("Ausgang")).constData(), 0777);
+    for (const char* to : {"C:\\Ausgang\\a.ausg", "D:\\a.ausg"}) {
+        const int status = asOrdinaryUser(office, [&] {
+            const Result<> moved =
+                twoDisks.move("C:\\failure\\a.ausg", QString::fromLatin1(to), FileSystem::Replacing::No);
+            return moved.ok() ? 1 : moved.cause().contains("keine Berechtigung") ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << to << " (1: reported a move, 2: the cause is not named)";
+        EXPECT_EQ(office.read("failure/a.ausg"), "auftrag") << to;
+        EXPECT_FALSE(QFileInfo::exists(twoDisks.native(QString::fromLatin1(to)))) << to;
+    }
+    ::chmod(QFile::encodeName(office.native("failure")).constData(), 0755);
+}
+
+// An order that a producer still holds open for writing is not read; one that nobody
+// writes is read whole. Whose file it is not, the lease cannot tell (and says why).
+TEST_F(FileSystemTest, ASnapshotTellsAFileBeingWrittenOnThisMachine) {
+    office.write("a.ausg", "ok@x.de|||Betr");
+    {
+        QFile producer(office.native("a.ausg"));
+        ASSERT_TRUE(producer.open(QIODevice::WriteOnly | QIODevice::Append));
+        const Result<FileSystem::Snapshot> held = files.readSnapshot("C:\\a.ausg");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->writers, ReadLease::Answer::WriterPresent);
+        EXPECT_EQ(held->bytes, "");
+    }
+    const Result<FileSystem::Snapshot> closed = files.readSnapshot("C:\\a.ausg");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->writers, ReadLease::Answer::NoWriter);
+    EXPECT_EQ(closed->bytes, "ok@x.de|||Betr");
+    EXPECT_FALSE(files.readSnapshot("C:\\fehlt.ausg"));
+
+    const int status = asOrdinaryUser(office, [&] {
+        const Result<FileSystem::Snapshot> foreign = files.readSnapshot("C:\\a.ausg");
+        if (!foreign || foreign->bytes != "ok@x.de|||Betr") return 1;
+        return foreign->writers == ReadLease::Answer::CannotTell && foreign->whyNotTold.contains("Eigentümer") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: not read, 2: another's file not told as such";
+}
+
+// Bytes that arrived after a file was read are never erased with it, nor a file that a
+// producer still writes.
+TEST_F(FileSystemTest, EraseIfHoldsErasesOnlyExactlyWhatWasRead) {
+    const QByteArray read = "ok@x.de|||Betr";
+    const struct {
+        const char* name;
+        QByteArray now;
+        bool writerOpen;
+        bool erased;
+        const char* cause;
+    } cases[] = {
+        {"as read", read, false, true, ""},
+        {"grown", read + "eff", false, false, "hat sich nach dem Lesen geändert (17 statt 14 Bytes)"},
+        {"rewritten, same size", "ok@y.de|||Betr", false, false, "geändert"},
+        {"still written", read, true, false, "wird noch von einem Programm beschrieben"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.write("a.ausg", c.now);
+        QFile producer(office.native("a.ausg"));
+        if (c.writerOpen) {
+            ASSERT_TRUE(producer.open(QIODevice::WriteOnly | QIODevice::Append));
+        }
+        const Result<> erased = files.eraseIfHolds("C:\\a.ausg", read);
+        EXPECT_EQ(erased.ok(), c.erased) << erased.cause().toStdString();
+        EXPECT_TRUE(erased.cause().contains(QString::fromUtf8(c.cause))) << erased.cause().toStdString();
+        EXPECT_EQ(office.exists("a.ausg"), !c.erased);
+        if (!c.erased) {
+            EXPECT_EQ(office.read("a.ausg"), c.now);
+        }
+    }
+    EXPECT_TRUE(files.eraseIfHolds("C:\\fehlt.ausg", read)) << "a missing file is gone already";
+}
+
+// A reservation's temporary file is held for its writer as long as the writer has it.
+TEST_F(FileSystemTest, AReservationIsHeldForItsWriterUntilItIsCommitted) {
+    Result<std::unique_ptr<ReservedFile>> reserved = ReservedFile::reserve(office.native("x.result"), 4096);
+    ASSERT_TRUE(reserved) << reserved.cause().toStdString();
+    EXPECT_TRUE(files.beingWritten("C:\\x.result"));
+    EXPECT_FALSE(files.beingWritten("C:\\y.result"));
+    ASSERT_TRUE((*reserved)->commit("{}"));
+    reserved->reset();
+    EXPECT_FALSE(files.beingWritten("C:\\x.result"));
+    EXPECT_EQ(office.read("x.result"), "{}");
 }
 
 TEST_F(FileSystemTest, EraseAcceptsMissingFilesButNotFolders) {

@@ -47,33 +47,63 @@ int pipeHolding(const QByteArray& bytes) {
 }  // namespace
 
 bool PosixProcessStarter::startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) {
-    return startDetachedReading(dosProgram, arguments, -1);
+    return startHidden(dosProgram, arguments, -1, nullptr);
 }
 
 bool PosixProcessStarter::startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
                                                  const QByteArray& input) {
-    if (input.size() > kDetachedInputLimit) return false;
-    const int pipe = pipeHolding(input);
-    if (pipe < 0) return false;
-    const bool started = startDetachedReading(dosProgram, arguments, pipe);
-    ::close(pipe);
-    return started;
+    return startWithInput(dosProgram, arguments, input, false) != nullptr;
 }
 
-bool PosixProcessStarter::startDetachedReading(const QString& dosProgram, const QList<QByteArray>& arguments,
-                                               int input) {
+std::shared_ptr<const ChildOutcome> PosixProcessStarter::startWatched(const QString& dosProgram,
+                                                                      const QList<QByteArray>& arguments,
+                                                                      const QByteArray& input) {
+    return startWithInput(dosProgram, arguments, input, true);
+}
+
+std::shared_ptr<const ChildOutcome> PosixProcessStarter::startWithInput(const QString& dosProgram,
+                                                                        const QList<QByteArray>& arguments,
+                                                                        const QByteArray& input, bool watched) {
+    if (input.size() > kDetachedInputLimit) return nullptr;
+    const int pipe = pipeHolding(input);
+    if (pipe < 0) return nullptr;
+    auto outcome = std::make_shared<ChildOutcome>();
+    const bool started = startHidden(dosProgram, arguments, pipe, watched ? outcome : nullptr);
+    ::close(pipe);
+    return started ? outcome : nullptr;
+}
+
+bool PosixProcessStarter::startHidden(const QString& dosProgram, const QList<QByteArray>& arguments, int input,
+                                      const std::shared_ptr<ChildOutcome>& outcome) {
     const QStringList command = programs_.commandFor(dosProgram);
     if (command.isEmpty()) return false;
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nothing < 0) return false;
+    int errors[2] = {-1, -1};
+    if (outcome) {
+        if (::pipe2(errors, O_CLOEXEC) != 0) {
+            ::close(nothing);
+            return false;
+        }
+        // The reaper reads as the child writes; it must never wait on a quiet pipe.
+        ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    }
     ChildSetup setup;
     setup.input = input >= 0 ? input : nothing;
     setup.output = nothing;
+    setup.errors = errors[1];
     setup.grouping = ChildSetup::Grouping::OwnSession;
     const SpawnedChild child = spawnChild(command, programs_.argumentsFor(dosProgram, arguments), setup);
     ::close(nothing);
-    if (!child.started()) return false;
-    reaper_->adopt(child.pid);
+    if (errors[1] >= 0) ::close(errors[1]);
+    if (!child.started()) {
+        if (errors[0] >= 0) ::close(errors[0]);
+        return false;
+    }
+    if (outcome)
+        reaper_->adopt(child.pid, errors[0], outcome);
+    else
+        reaper_->adopt(child.pid);
     return true;
 }
 

@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/child_reaper.h"
 #include "platform/program_lookup.h"
 
 namespace sendwerk {
 
 class ChildReaper;
+class ChildOutcome;
 
 // Why `arguments` cannot reach a program unchanged: a NUL byte in one (it would end the
 // argument there), or one longer than the kernel takes (128 KiB). Empty when they can.
@@ -45,6 +47,17 @@ public:
     // What a pipe holds without a reader, on every Linux.
     static constexpr qsizetype kDetachedInputLimit = 4096;
 
+    // Starts like startDetachedWithInput() and tells what becomes of the child: whether
+    // it has ended, its exit status and the start of what it wrote on its standard error
+    // (which still reaches ours as well), so a caller that waits for a file the child
+    // should write can say why none came. Nothing when it could not be started. This
+    // default learns nothing beyond the start (the outcome never ends).
+    virtual std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram,
+                                                             const QList<QByteArray>& arguments,
+                                                             const QByteArray& input) {
+        return startDetachedWithInput(dosProgram, arguments, input) ? std::make_shared<const ChildOutcome>() : nullptr;
+    }
+
     // Starts the program visibly and waits until it has ended. Returns its exit status,
     // or -1 when it could not be started. `whileWaiting` is called about every 20 ms so
     // a window can keep painting; it must not deliver input.
@@ -63,12 +76,20 @@ public:
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
     bool startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
                                 const QByteArray& input) override;
+    std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                                     const QByteArray& input) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
 
 private:
-    // Starts it hidden with `input` (a descriptor; -1: none) as its standard input.
-    bool startDetachedReading(const QString& dosProgram, const QList<QByteArray>& arguments, int input);
+    // Starts it hidden with `input` in a pipe on its standard input; `watched`: the
+    // outcome follows the child, otherwise it only says that the child started.
+    std::shared_ptr<const ChildOutcome> startWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                                       const QByteArray& input, bool watched);
+    // Starts it hidden with `input` (a descriptor; -1: none) as its standard input; with
+    // an `outcome`, its end and its standard error are noted there.
+    bool startHidden(const QString& dosProgram, const QList<QByteArray>& arguments, int input,
+                     const std::shared_ptr<ChildOutcome>& outcome);
 
     ProgramLookup programs_;
     std::unique_ptr<ChildReaper> reaper_;

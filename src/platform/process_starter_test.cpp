@@ -1,5 +1,6 @@
 #include "platform/process_starter.h"
 
+#include "support/folder_watch.h"
 #include "support/temp_office.h"
 
 #include <QFile>
@@ -8,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,22 +35,10 @@ protected:
         office.write(relative, "#!/bin/sh\n" + body + "\n");
         ::chmod(QFile::encodeName(office.native(relative)).constData(), 0755);
     }
-    // Waits for a file that a detached child writes elsewhere and renames into place:
-    // inotify tells when a name arrives in its folder.
+    // Waits for a file that a detached child writes elsewhere and renames into place.
     QByteArray awaitFile(const QString& relative) const {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        EXPECT_GE(watch, 0);
-        const QByteArray folder = QFile::encodeName(QFileInfo(office.native(relative)).path());
-        EXPECT_GE(::inotify_add_watch(watch, folder.constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
-        const auto deadline = Clock::now() + kPatience;
-        while (!office.exists(relative)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            struct pollfd arrival = {watch, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&arrival, 1, int(left.count())) <= 0) break;
-            char events[4096];
-            [[maybe_unused]] const ssize_t drained = ::read(watch, events, sizeof events);
-        }
-        ::close(watch);
+        testing::awaitInFolders(
+            {QFileInfo(office.native(relative)).path()}, [&] { return office.exists(relative); }, kPatience);
         return office.read(relative);
     }
     // A named pipe that a child waits on for a line, and the test's end of it, held open
@@ -173,7 +160,7 @@ bool noChildLeft(Clock::time_point deadline) {
 }
 
 // What a detached child reads on its standard input, byte for byte, and that its
-// arguments never held it.
+// arguments never held it; the same for a watched start, which the mail client gets.
 TEST_F(ProcessStarterTest, DetachedInputArrivesOnStandardInputAndNowhereElse) {
     script("bin/reader",
            "d=$(dirname \"$0\"); { cat; printf '|%s' \"$@\"; } > \"$d/read.tmp\"; mv \"$d/read.tmp\" \"$d/read\"");
@@ -185,15 +172,21 @@ TEST_F(ProcessStarterTest, DetachedInputArrivesOnStandardInputAndNowhereElse) {
         {"nothing", QByteArray()},
         {"as much as the limit", QByteArray(ProcessStarter::kDetachedInputLimit, 'x')},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(starter.startDetachedWithInput("C:\\bin\\reader", {"-password-fd:0"}, c.input));
-        EXPECT_EQ(awaitFile("bin/read"), c.input + "|-password-fd:0");
-        ASSERT_TRUE(files.erase("C:\\bin\\read"));
+    const auto start = [&](bool watched, const QString& program, const QList<QByteArray>& arguments,
+                           const QByteArray& input) {
+        return watched ? starter.startWatched(program, arguments, input) != nullptr
+                       : starter.startDetachedWithInput(program, arguments, input);
+    };
+    for (const bool watched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (watched ? ", watched" : ""));
+            ASSERT_TRUE(start(watched, "C:\\bin\\reader", {"-password-fd:0"}, c.input));
+            EXPECT_EQ(awaitFile("bin/read"), c.input + "|-password-fd:0");
+            ASSERT_TRUE(files.erase("C:\\bin\\read"));
+        }
+        EXPECT_FALSE(start(watched, "C:\\bin\\reader", {}, QByteArray(ProcessStarter::kDetachedInputLimit + 1, 'x')));
+        EXPECT_FALSE(start(watched, "C:\\bin\\missing", {}, "geheim"));
     }
-    EXPECT_FALSE(starter.startDetachedWithInput("C:\\bin\\reader", {},
-                                                QByteArray(ProcessStarter::kDetachedInputLimit + 1, 'x')));
-    EXPECT_FALSE(starter.startDetachedWithInput("C:\\bin\\missing", {}, "geheim"));
     EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
 }
 
@@ -217,6 +210,37 @@ TEST_F(ProcessStarterTest, DetachedChildrenAreReapedAfterTheStarterHasGone) {
         ASSERT_TRUE(shortLived.startDetached("C:\\bin\\slow", {gate}));
     }
     openGate();
+    EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
+}
+
+// A detached child whose file never came could not say why: its exit status and its
+// standard error were lost. Started watched, what it wrote there and how it ended are
+// told (and its standard error still reaches ours); a child that writes more than a
+// pipe holds is read as it writes, so it never waits.
+TEST_F(ProcessStarterTest, AWatchedChildTellsItsExitStatusAndStandardError) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        int status;
+        QByteArray errors;  // the start of what is kept
+    } cases[] = {
+        {"full disk", "echo 'cmail: Ergebnisdatei x nicht anzulegen (kein Platz mehr auf dem Datenträger)' >&2; exit 1",
+         1, "cmail: Ergebnisdatei x nicht anzulegen (kein Platz mehr auf dem Datentr\xC3\xA4ger)\n"},
+        {"silent", "exit 0", 0, ""},
+        {"killed", "echo bye >&2; kill -KILL $$", 128 + SIGKILL, "bye\n"},
+        {"much output", "head -c 200000 /dev/zero | tr '\\0' e >&2; exit 2", 2, QByteArray(16 * 1024, 'e')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script("bin/child", c.body);
+        const std::shared_ptr<const ChildOutcome> outcome = starter.startWatched("C:\\bin\\child", {"x"}, {});
+        ASSERT_TRUE(outcome);
+        const ChildOutcome::State end = outcome->awaitEnd(kPatience);
+        EXPECT_TRUE(end.ended);
+        EXPECT_EQ(end.exitStatus, c.status);
+        EXPECT_EQ(end.errors, c.errors);
+    }
+    EXPECT_EQ(starter.startWatched("C:\\bin\\missing.exe", {}, {}), nullptr);
     EXPECT_TRUE(noChildLeft(Clock::now() + kPatience));
 }
 

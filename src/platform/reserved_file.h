@@ -4,7 +4,9 @@
 // commit() later writes the content into that space, trims the rest, syncs and gives
 // the file its final name, which so appears only with the complete content. A full disk
 // shows at reserve(), when nothing has happened yet. A reservation that is never
-// committed takes its temporary file with it. Paths are native. Not thread-safe.
+// committed takes its temporary file with it. Until the object goes, the temporary file
+// is held for its writer (platform/temporary_files.h), so no clean-up of another
+// process removes it. Paths are native. Not thread-safe.
 #pragma once
 
 #include <QByteArray>

@@ -22,7 +22,7 @@ struct Failure {
 };
 
 template <typename T = void>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(Failure failure) : cause_(std::move(failure.cause)) {}
@@ -47,7 +47,7 @@ private:
 };
 
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : ok_(false), cause_(std::move(failure.cause)) {}

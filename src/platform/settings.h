@@ -6,8 +6,8 @@
 // Search order: $SENDWERK_CONFIG, else $XDG_CONFIG_HOME/sendwerk/sendwerk.conf
 // (XDG_CONFIG_HOME defaulting to ~/.config), else /etc/sendwerk/sendwerk.conf.
 // When none of them exists the settings are empty (no drives mapped) and say where they
-// were searched; a SENDWERK_CONFIG that names a missing file is a failure, never empty
-// settings in disguise. INI format, for example:
+// were searched; a SENDWERK_CONFIG that names a missing file, or a file that cannot be
+// read, is a failure, never empty settings in disguise. INI format, for example:
 //
 //   [drives]
 //   C=/srv/zuma
@@ -77,8 +77,12 @@ struct Settings {
     // places searched, in order.
     QString file;
     QStringList searched;
+    // Sections and keys of the file that no setting has ("[mail] reporto"), as written;
+    // they change nothing.
+    QStringList unknown;
 
-    // One German line for the operator: which file was read, or where none was found.
+    // One German line for the operator: which file was read (and what in it was not
+    // understood), or where none was found.
     QString origin() const;
 
     // The file the search order picks, or an empty string when none exists (and then
@@ -87,8 +91,8 @@ struct Settings {
     static Result<QString> locate(QStringList* searched = nullptr);
     // Reads the file `locate()` picks; empty settings when there is none.
     static Result<Settings> load();
-    // Reads one given INI file.
-    static Settings fromFile(const QString& path);
+    // Reads one given INI file; fails, naming it and the cause, when it cannot be read.
+    static Result<Settings> read(const QString& path);
 };
 
 }  // namespace sendwerk

@@ -32,6 +32,24 @@ bool isTemporarySibling(const QString& fileName) {
     return pattern.match(fileName).hasMatch();
 }
 
+bool holdWhileWriting(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;  // the whole file, also as it grows
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool isHeldByWriter(const QString& nativePath) {
+    const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_RDLCK;  // meets any write lock of another holder
+    probe.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
 int renameWithoutReplacing(const QString& fromNative, const QString& toNative) {
     const QByteArray from = QFile::encodeName(fromNative);
     const QByteArray to = QFile::encodeName(toNative);

@@ -25,6 +25,14 @@ Result<TemporaryFile> createTemporarySibling(const QString& nativeTarget);
 // True when the file name (no folder) has the temporary pattern.
 bool isTemporarySibling(const QString& fileName);
 
+// Marks a temporary file as being written for as long as `fd` (open for writing) stays
+// open, with an open-file-description lock: it goes with the process, so a crash frees
+// it, and network file systems that carry locks show it to other machines too.
+// False when the lock could not be taken.
+bool holdWhileWriting(int fd);
+// True when a live process holds the file so (holdWhileWriting): a clean-up leaves it.
+bool isHeldByWriter(const QString& nativePath);
+
 // Gives `from` the name `to` only when no file of that name exists: 0 when done, else
 // the errno (EEXIST: a file of that name is there; nothing was changed).
 int renameWithoutReplacing(const QString& fromNative, const QString& toNative);

@@ -6,6 +6,7 @@
 
 #include "platform/settings.h"
 #include "state/shared.h"
+#include "support/folder_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,41 +16,15 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 
 namespace sendwerk {
 namespace {
-
-using Steady = std::chrono::steady_clock;
-
-// Waits until `done` holds, looking again whenever something changes in `folders`.
-bool awaitChangeIn(const QStringList& folders, const std::function<bool()>& done, std::chrono::seconds limit) {
-    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0) return done();
-    for (const QString& folder : folders)
-        ::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
-                            IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE);
-    const auto deadline = Steady::now() + limit;
-    bool ok = done();
-    while (!ok && Steady::now() < deadline) {
-        struct pollfd changed = {watch, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
-        ::poll(&changed, 1, int(std::max<long long>(1, left.count())));
-        char events[4096];
-        while (::read(watch, events, sizeof events) > 0) {}
-        ok = done();
-    }
-    ::close(watch);
-    return ok;
-}
 
 // The scheduler and its admin tools live in sbin, which a plain user's PATH may lack.
 QString tool(const QString& name) {
@@ -115,7 +90,7 @@ public:
         cupsd_.start(tool(QStringLiteral("cupsd")), {"-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")});
         // The socket appears before it listens; the log says when it does.
         started_ = cupsd_.waitForStarted(10000) &&
-                   awaitChangeIn(
+                   testing::awaitInFolders(
                        {root_, path("log")}, [this] { return accepts(path("cups.sock")); }, std::chrono::seconds(30));
     }
     ~PrivateScheduler() {
@@ -157,7 +132,7 @@ public:
     // The first job that arrives within the limit; empty when none did.
     QByteArray awaitJob() const {
         QByteArray job;
-        awaitChangeIn(
+        testing::awaitInFolders(
             {path("out")},
             [this, &job] {
                 const QStringList jobs = QDir(path("out")).entryList({"job-*"}, QDir::Files);

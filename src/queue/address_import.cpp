@@ -36,16 +36,17 @@ Result<AddressImport> importNewAddresses(const QString& cDatver, const FileSyste
                        content.cause()};
 
     AddressImport out{newAddressLines(*content), {}};
-    if (const Result<> copied = files.copy(exportPath, cDatver + kExportCopy); !copied.ok()) {
-        out.exportKept = QStringLiteral("Die Kopie CMail\\NeueWMails.old konnte nicht geschrieben werden: ") +
-                         copied.cause() +
+    // One step: an export that could not be set aside stays whole, and one that was
+    // set aside is gone, so it is never imported twice.
+    if (const Result<> moved = files.move(exportPath, cDatver + kExportCopy, FileSystem::Replacing::Yes); !moved.ok()) {
+        out.exportKept = QStringLiteral(
+                             "Die MailExportdatei CMail\\NeueWMails.csv konnte nicht in "
+                             "CMail\\NeueWMails.old umbenannt werden: ") +
+                         moved.cause() +
                          QStringLiteral("\r\nDie MailExportdatei CMail\\NeueWMails.csv bleibt erhalten.");
         return out;
     }
     clock.pause(1);
-    if (const Result<> erased = files.erase(exportPath); !erased.ok())
-        out.exportKept =
-            QStringLiteral("Die MailExportdatei CMail\\NeueWMails.csv konnte nicht gelöscht werden: ") + erased.cause();
     return out;
 }
 

@@ -5,9 +5,9 @@
 // skipped; values are taken as the comma-separated reader delivers them, in the file's
 // Windows-1252 bytes.
 //
-// The export is imported once: it is copied to "CMail\NeueWMails.old", and only after
-// that copy is complete on disk (and one second later) is the export erased. A failed
-// copy leaves the export in place, so its addresses are never lost.
+// The export is imported once: it is moved to "CMail\NeueWMails.old" (replacing an
+// older one) in one step that either completes or leaves the export in place, so its
+// addresses are never lost and never imported twice; one second's pause follows.
 // GUI thread or any single thread; no widgets.
 #pragma once
 
@@ -26,7 +26,7 @@ QByteArray newAddressLines(const QByteArray& exportText);
 
 struct AddressImport {
     QByteArray cNeu;  // the import lines, to be appended to the whitelist
-    // Empty when the export was set aside as "NeueWMails.old" and erased; otherwise the
+    // Empty when the export was set aside as "NeueWMails.old"; otherwise the
     // German cause why it is still in place (it will be imported again next time).
     QString exportKept;
 };

@@ -5,7 +5,16 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
+#include "support/ordinary_user.h"
 #include "support/temp_office.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace sendwerk {
 namespace {
@@ -40,11 +49,9 @@ protected:
     const QByteArray exportText = "Nr,Name,Vorname,Ort,EMail\r\n7,A,B,Ort,neu@kunde.de\r\n";
 };
 
-TEST_F(ImportFiles, TheExportIsSetAsideAsOldOneSecondBeforeItIsErased) {
+TEST_F(ImportFiles, TheExportIsSetAsideAsOldReplacingAnOlderOne) {
     office.write("ZUMA/CMail/NeueWMails.csv", exportText);
     office.write("ZUMA/CMail/NeueWMails.old", "an older export");
-    bool presentAfterCopy = false;
-    clock.after(0.99, [&] { presentAfterCopy = office.exists("ZUMA/CMail/NeueWMails.csv"); });
 
     const Result<AddressImport> imported = importNewAddresses(cDatver, files, clock);
     ASSERT_TRUE(imported.ok()) << imported.cause().toStdString();
@@ -52,7 +59,6 @@ TEST_F(ImportFiles, TheExportIsSetAsideAsOldOneSecondBeforeItIsErased) {
     EXPECT_EQ(imported->exportKept, "");
     EXPECT_EQ(office.read("ZUMA/CMail/NeueWMails.old"), exportText);
     EXPECT_FALSE(office.exists("ZUMA/CMail/NeueWMails.csv"));
-    EXPECT_TRUE(presentAfterCopy);
     EXPECT_DOUBLE_EQ(clock.pausedSeconds(), 1.0);
 }
 
@@ -66,16 +72,35 @@ TEST_F(ImportFiles, NoExportFileChangesNothing) {
     EXPECT_DOUBLE_EQ(clock.pausedSeconds(), 0.0);
 }
 
-TEST_F(ImportFiles, AFailedCopyNeverErasesTheExport) {
-    office.write("ZUMA/CMail/NeueWMails.csv", exportText);
-    office.makeFolder("ZUMA/CMail/NeueWMails.old");  // a folder in the copy's place: the copy fails
-
-    const Result<AddressImport> imported = importNewAddresses(cDatver, files, clock);
-    ASSERT_TRUE(imported.ok());
-    EXPECT_EQ(imported->cNeu, "neu@kunde.de,\r\n");
-    EXPECT_TRUE(imported->exportKept.startsWith("Die Kopie CMail\\NeueWMails.old konnte nicht geschrieben werden: "))
-        << imported->exportKept.toStdString();
-    EXPECT_EQ(office.read("ZUMA/CMail/NeueWMails.csv"), exportText);
+// The export was copied, then erased: when the erase failed the export stayed beside
+// its copy and was imported again at the next start. Now it is set aside in one step
+// or left whole, never both.
+TEST_F(ImportFiles, AnExportThatCannotBeSetAsideIsKeptWholeAndAlone) {
+    const struct {
+        const char* name;
+        std::function<void()> obstruct;
+    } cases[] = {
+        {"a folder in the place of the old copy", [&] { office.makeFolder("ZUMA/CMail/NeueWMails.old"); }},
+        // Anyone may add files, only the export's owner may remove it.
+        {"the export may not be removed",
+         [&] { ::chmod(QFile::encodeName(office.native("ZUMA/CMail")).constData(), 01777); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.write("ZUMA/CMail/NeueWMails.csv", exportText);
+        ::chmod(QFile::encodeName(office.native("ZUMA/CMail")).constData(), 0777);
+        c.obstruct();
+        const int status = testing::asOrdinaryUser(office, [&] {
+            const Result<AddressImport> imported = importNewAddresses(cDatver, files, clock);
+            if (!imported.ok() || imported->cNeu != "neu@kunde.de,\r\n") return 1;
+            return imported->exportKept.contains("bleibt erhalten") ? 0 : 2;
+        });
+        ::chmod(QFile::encodeName(office.native("ZUMA/CMail")).constData(), 0777);
+        EXPECT_EQ(status, 0) << "1: not imported, 2: the kept export not said";
+        EXPECT_EQ(office.read("ZUMA/CMail/NeueWMails.csv"), exportText);
+        EXPECT_FALSE(QFileInfo(office.native("ZUMA/CMail/NeueWMails.old")).isFile()) << "no copy beside it";
+        QDir(office.native("ZUMA/CMail/NeueWMails.old")).removeRecursively();
+    }
 }
 
 }  // namespace

@@ -6,14 +6,16 @@
 
 namespace sendwerk {
 
-void createArchiveFolders(const QString& cDatver, const QString& cAuftrag, const QString& cMailForm,
-                          const FileSystem& files, Clock& clock) {
+Result<> createArchiveFolders(const QString& cDatver, const QString& cAuftrag, const QString& cMailForm,
+                              const FileSystem& files, Clock& clock) {
     const QString orderFolder = archiveRoot(cDatver) + cAuftrag;
     for (const QString& folder : {orderFolder, orderFolder + '\\' + cMailForm}) {
         if (files.folderExists(folder)) continue;
-        files.makeFolders(folder);
+        const Result<> made = files.makeFolders(folder);
         clock.pause(1);
+        if (!made) return made;
     }
+    return {};
 }
 
 }  // namespace sendwerk

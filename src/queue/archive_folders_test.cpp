@@ -17,7 +17,8 @@ TEST(ArchiveFolders, MakesOnlyTheMissingLevelsWithASecondEach) {
     for (const auto& c : cases) {
         QueueOffice o(false);
         if (c.existing) o.office.makeFolder(QStringLiteral("ZUMA/CMail/") + c.existing);
-        createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Brief"), o.files, o.clock);
+        EXPECT_TRUE(createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Brief"), o.files,
+                                         o.clock));
         EXPECT_TRUE(o.files.folderExists(QStringLiteral("C:\\ZUMA\\CMail\\gesendet\\123456\\Brief"))) << c.seconds;
         EXPECT_DOUBLE_EQ(o.clock.pausedSeconds(), c.seconds);
     }

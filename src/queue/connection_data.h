@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "platform/result.h"
+
 namespace sendwerk {
 
 class FileSystem;
@@ -37,7 +39,14 @@ ConnectionRead parseConnectionData(const QByteArray& fileText);
 
 ConnectionRead readConnectionData(const QString& cDatver, const FileSystem& files);
 
-// The whole text with normalised line breaks, for editing.
-QByteArray connectionTextForEditing(const QString& cDatver, const FileSystem& files);
+// True for the files that hold the password: "Verbindung.dat" and its edit copy
+// "Verbindungs.daten" (any folder, any letter case). They are written for their owner
+// only.
+bool holdsPassword(const QString& path);
+
+// The whole text with normalised line breaks, for editing; a missing file is the empty
+// text. Fails, with the file and the cause, when the file is there and cannot be read:
+// the operator would otherwise type the data anew into an empty editor.
+Result<QByteArray> connectionTextForEditing(const QString& cDatver, const FileSystem& files);
 
 }  // namespace sendwerk

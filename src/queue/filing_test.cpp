@@ -33,15 +33,20 @@ void prepareOrder(QueueOffice& o, const QByteArray& order = "a@b|||B|||T|||C:\\Z
         QStringLiteral("\r\n"));
 }
 
+void makeArchive(QueueOffice& o) {
+    ASSERT_TRUE(createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Sterbefall"), o.files,
+                                     o.clock));
+}
+
 void file(QueueOffice& o, FilingOutcome outcome, const QByteArray& attachment = "C:\\ZUMA\\PDF\\v.pdf") {
-    OrderFilingState state;
+    OrderFilingState state{o.office.read(QStringLiteral("ZUMA/CMail/Ausgang/") + F)};
     fileOutcome(o.shared, o.context, outcome, names(o), {}, {"a@b", "a@b"}, attachment, state);
 }
 
 TEST(Filing, AcceptedSingleOrderLeavesThreeFilesInTheArchive) {
     QueueOffice o;
     prepareOrder(o);
-    createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Sterbefall"), o.files, o.clock);
+    makeArchive(o);
     file(o, FilingOutcome::Accepted);
     EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang")).isEmpty());
     EXPECT_EQ(o.filesIn(kArchive), QStringList({"Sterbefall_123456_2024-07-15.ausg", "Sterbefall_123456_2024-07-15.pdf",
@@ -60,8 +65,7 @@ TEST(Filing, AcceptedWithoutAttachmentSkipsTheArchiveCopy) {
     for (const QByteArray& attachment : {QByteArray(), QByteArray("C:\\ZUMA\\PDF\\fehlt.pdf")}) {
         QueueOffice o;
         prepareOrder(o);
-        createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Sterbefall"), o.files,
-                             o.clock);
+        makeArchive(o);
         file(o, FilingOutcome::Accepted, attachment);
         EXPECT_EQ(o.filesIn(kArchive),
                   QStringList({"Sterbefall_123456_2024-07-15.ausg", "Sterbefall_123456_2024-07-15.result"}));
@@ -197,7 +201,7 @@ TEST(Filing, DiskFullKeepsTheOrder) {
     QueueOffice o;
     const QByteArray big = "a@b|||B|||" + QByteArray(64 * 1024, 'T') + "|||";
     prepareOrder(o, big);
-    createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Sterbefall"), o.files, o.clock);
+    makeArchive(o);
     {
         const FileSizeLimit limit(16 * 1024);
         file(o, FilingOutcome::Accepted, {});
@@ -218,7 +222,7 @@ TEST(Filing, DiskFullKeepsTheOrder) {
 TEST(Filing, ALogLockedByAnotherProgramIsWaitedForTenSecondsAndNamed) {
     QueueOffice o;
     prepareOrder(o);
-    createArchiveFolders(o.shared.cDatver, QStringLiteral("123456"), QStringLiteral("Sterbefall"), o.files, o.clock);
+    makeArchive(o);
     std::unique_ptr<dbf::Table> other = std::move(
         dbf::Table::open(o.office.native(QStringLiteral("ZUMA/CMail/LOG_SENDWERK.DBF")), dbf::ShareMode::Shared)
             .value());

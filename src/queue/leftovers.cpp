@@ -4,6 +4,7 @@
 #include "platform/office_text.h"
 #include "platform/temporary_files.h"
 #include "queue/folders.h"
+#include "queue/order_journal.h"
 
 namespace sendwerk {
 
@@ -12,6 +13,8 @@ namespace {
 void removeIn(const QString& folder, const FileSystem& files, QStringList& removed) {
     for (const QString& name : files.list(folder + QStringLiteral("*"))) {
         if (!isTemporarySibling(name)) continue;
+        // A live mail client's result reservation, say: its result is on the way.
+        if (isHeldByWriter(files.native(folder + name))) continue;
         if (files.erase(folder + name)) removed.append(folder + name);
     }
 }
@@ -28,6 +31,12 @@ QStringList removeLeftovers(const QString& cDatver, const FileSystem& files) {
             folders.append(archive + number + '\\' + form + '\\');
     QStringList removed;
     for (const QString& folder : folders) removeIn(folder, files, removed);
+    // The journal of an order that has left the outbox (a crash came between the two).
+    const QString outbox = folderPath(cDatver, Folder::Outbox);
+    for (const QString& name : files.list(OrderJournal::pattern(outbox))) {
+        if (files.fileExists(outbox + name.chopped(QStringLiteral(".journal").size()))) continue;
+        if (files.erase(outbox + name)) removed.append(outbox + name);
+    }
     return removed;
 }
 

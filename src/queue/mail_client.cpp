@@ -68,7 +68,7 @@ QList<Argument> orderPieces(const ConnectionData& c, const OrderMail& m) {
 
 QList<Argument> reportPieces(const ConnectionData& c, const ReportMail& m) {
     return callPieces(c,
-                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultName, Quoting::ValueOnly});
+                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultPath, Quoting::ValueOnly});
 }
 
 QByteArray parameterString(const QList<Argument>& pieces) {
@@ -111,6 +111,14 @@ MailOutcome judgeResultText(const QByteArray& text) {
     return MailOutcome::Neither;
 }
 
+MailResult judgeResult(const QByteArray& text) {
+    const MailOutcome outcome = judgeResultText(text);
+    if (outcome == MailOutcome::Failure)
+        if (const std::optional<QString> cause = accountFailureCause(text))
+            return {MailOutcome::AccountFailure, *cause};
+    return {outcome};
+}
+
 QString mailProgram(const QString& cDatver) { return cDatver + QStringLiteral("CMail\\cmail.exe"); }
 
 QString currentMailText(const QString& cMailAusName, const OrderMail& mail) {
@@ -127,7 +135,8 @@ OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, cons
 }
 
 MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
-                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail) {
+                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
+                         const std::function<Result<>()>& beforeStart) {
     shared.screen.oMle30->setData(currentMailText(cMailAusName, mail));
     context.clock.pause(2);
     const auto cannotCall = [](const QString& why) {
@@ -140,17 +149,24 @@ MailResult sendOrderMail(Shared& shared, QueueContext& context, const Connection
     }
     const QList<QByteArray> arguments = orderArguments(connection, mail);
     if (const QString why = unpassableCause(arguments); !why.isEmpty()) return cannotCall(why);
-    if (!context.starter.startDetachedWithInput(mailProgram(shared.cDatver), arguments, connection.cSend_PW))
-        return {MailOutcome::NotStarted};
+    if (beforeStart)
+        if (const Result<> ready = beforeStart(); !ready) return cannotCall(ready.cause());
+    const std::shared_ptr<const ChildOutcome> client =
+        context.starter.startWatched(mailProgram(shared.cDatver), arguments, connection.cSend_PW);
+    if (!client) return {MailOutcome::NotStarted};
+    return awaitResult(context, cMailResName, client.get());
+}
+
+MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client) {
     context.clock.pause(5);
     if (!context.files.fileExists(cMailResName)) context.clock.pause(10);
     const Result<QByteArray> result = context.files.read(cMailResName);
-    if (!result) return {MailOutcome::NoAnswer};
-    const MailOutcome outcome = judgeResultText(*result);
-    if (outcome == MailOutcome::Failure)
-        if (const std::optional<QString> cause = accountFailureCause(*result))
-            return {MailOutcome::AccountFailure, *cause};
-    return {outcome};
+    if (result) return judgeResult(*result);
+    const ChildOutcome::State end = client ? client->state() : ChildOutcome::State{};
+    if (!end.ended) return {MailOutcome::NoAnswer};
+    QString cause = QStringLiteral("Das Mail-Programm endete ohne Ergebnis (Status %1)").arg(end.exitStatus);
+    const QString said = QString::fromLocal8Bit(end.errors).trimmed().replace(QLatin1Char('\n'), QStringLiteral("; "));
+    return {MailOutcome::NoAnswer, cause + (said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said)};
 }
 
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,

@@ -19,13 +19,17 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "queue/connection_data.h"
 #include "queue/order_file.h"
+#include "platform/result.h"
 
 namespace sendwerk {
 
 struct Shared;
 struct QueueContext;
+class ChildOutcome;
 
 // NotStarted: the client program is missing or cannot be run, so no answer can come
 // (the run ends). CannotCall: this order's call cannot be made (a piece the client
@@ -36,7 +40,9 @@ enum class MailOutcome { Accepted, Failure, Neither, NoAnswer, NotStarted, Canno
 
 struct MailResult {
     MailOutcome outcome = MailOutcome::NoAnswer;
-    QString cause{};  // why the call could not be made, or why the account failed; empty otherwise
+    // why the call could not be made, why the account failed, or why the client ended
+    // without an answer (when it said so); empty otherwise
+    QString cause{};
 };
 
 struct OrderMail {
@@ -53,7 +59,7 @@ struct ReportMail {
     QByteArray recipient;
     QByteArray subject;
     QByteArray body;
-    QByteArray resultName;
+    QByteArray resultPath;  // DOS path, Windows-1252
 };
 
 QByteArray orderParameterString(const ConnectionData& connection, const OrderMail& mail);
@@ -63,6 +69,9 @@ QList<QByteArray> reportArguments(const ConnectionData& connection, const Report
 
 // Failure is tested first, so a file with both markers counts as failure.
 MailOutcome judgeResultText(const QByteArray& text);
+// The same, and a failure that the client says is the account's is AccountFailure with
+// the client's cause.
+MailResult judgeResult(const QByteArray& text);
 
 QString mailProgram(const QString& cDatver);
 
@@ -77,9 +86,18 @@ OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, cons
                        const QString& F = {}, int n = 0);
 
 // Shows the mail, starts the client and judges its result file. A client that cannot
-// be started, or a call that cannot be made, is not waited for.
+// be started, or a call that cannot be made, is not waited for. `beforeStart` runs right
+// before the client starts (the order's journal notes the start there); when it fails,
+// the client is not started and the call counts as one that cannot be made.
 MailResult sendOrderMail(Shared& shared, QueueContext& context, const ConnectionData& connection,
-                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail);
+                         const QString& cMailAusName, const QString& cMailResName, const OrderMail& mail,
+                         const std::function<Result<>()>& beforeStart = {});
+
+// The result file of a client started a moment ago, looked for at 5 and at 15 seconds
+// after the start, and judged; NoAnswer when there is none by then, with the cause when
+// the client (`client`, when it is known) has ended without one: its exit status and
+// what it said on its standard error (a full disk, say), instead of a silent server.
+MailResult awaitResult(QueueContext& context, const QString& cMailResName, const ChildOutcome* client = nullptr);
 
 // Starts the client for a report mail; its result is not read.
 void sendReportMail(const Shared& shared, QueueContext& context, const ConnectionData& connection,

@@ -22,6 +22,7 @@ namespace sendwerk {
 class FileSystem;
 class Clock;
 class ProcessStarter;
+class InstanceLock;
 namespace dbf {
 class WorkAreas;
 }
@@ -55,6 +56,9 @@ struct QueueContext {
     // The program's own temporary files that start-up found (and removed); the next
     // run names them in the outbox pane.
     QStringList leftoversRemoved{};
+    // Held from the start-up checks on for the whole program run: no other dispatcher
+    // works on the same data root (platform/instance_lock.h).
+    std::shared_ptr<InstanceLock> instanceLock{};
     // Set by each completed run's closing report.
     ErrorReport errorReport = ErrorReport::NotNeeded;
     // Opens the account's mailbox to read the reports of delivery and reading back

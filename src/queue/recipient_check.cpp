@@ -4,6 +4,8 @@
 #include "platform/office_text.h"
 #include "queue/whitelist.h"
 
+#include <exception>
+
 namespace sendwerk {
 
 namespace {
@@ -24,7 +26,7 @@ long orderNumberValue(const QString& cAuftrag) {
 
 }  // namespace
 
-OrderRecord lookUpOrder(dbf::WorkAreas& areas, const QString& orderTableFolder, const QString& cAuftrag) {
+Result<OrderRecord> lookUpOrder(dbf::WorkAreas& areas, const QString& orderTableFolder, const QString& cAuftrag) {
     const dbf::ScopedSelection selection(areas, kOrderTableArea);
     // The order table is open only for this look-up, also when an exception passes.
     struct CloseOnExit {
@@ -33,18 +35,28 @@ OrderRecord lookUpOrder(dbf::WorkAreas& areas, const QString& orderTableFolder, 
             if (areas.isOpen(kOrderTableArea)) areas.close();
         }
     } closeOnExit{areas};
-    areas.use(orderTableFolder + QStringLiteral("best"), dbf::ShareMode::Shared);
-    areas.setIndex(orderTableFolder + QStringLiteral("xauftrnr.ntx"));
-    dbf::Table& table = areas.current();
-    const long value = orderNumberValue(cAuftrag);
-    const bool found = table.indexIsNumeric() ? table.seek(double(value))
-                                              : table.seek(QByteArray::number(qlonglong(value)).rightJustified(6, ' '));
-    OrderRecord record;
-    if (found) {
-        record.ansp_ktoi = table.text(QStringLiteral("ansp_ktoi"));
-        record.notiz = table.memo(QStringLiteral("notiz"));
+    const QString cause = QStringLiteral("Die Auftragstabelle ist nicht zu lesen: ");
+    // The table belongs to the office's main application: a damaged one is that
+    // order's problem, never the end of the run.
+    try {
+        if (const Result<> opened = areas.use(orderTableFolder + QStringLiteral("best"), dbf::ShareMode::Shared);
+            !opened)
+            return Failure{cause + opened.cause()};
+        areas.setIndex(orderTableFolder + QStringLiteral("xauftrnr.ntx"));
+        dbf::Table& table = areas.current();
+        const long value = orderNumberValue(cAuftrag);
+        const bool found = table.indexIsNumeric()
+                               ? table.seek(double(value))
+                               : table.seek(QByteArray::number(qlonglong(value)).rightJustified(6, ' '));
+        OrderRecord record;
+        if (found) {
+            record.ansp_ktoi = table.text(QStringLiteral("ansp_ktoi"));
+            record.notiz = table.memo(QStringLiteral("notiz"));
+        }
+        return record;
+    } catch (const std::exception& error) {
+        return Failure{cause + QString::fromUtf8(error.what())};
     }
-    return record;
 }
 
 QByteArray addressAfterMarker(const QByteArray& note, bool listElement, bool& found) {
@@ -76,12 +88,13 @@ RecipientResult checkRecipient(const QByteArray& recipient, const QString& cAuft
 
     QByteArray address = recipient;
     if (recipient == "Email" || recipient == "Notiz") {
-        const OrderRecord record = lookUpOrder(areas, orderTableFolder, cAuftrag);
+        const Result<OrderRecord> record = lookUpOrder(areas, orderTableFolder, cAuftrag);
+        if (!record) return {Verdict::NoLookUp, recipient, record.cause()};
         if (recipient == "Email") {
-            address = withoutBlanks(record.ansp_ktoi);
+            address = withoutBlanks(record->ansp_ktoi);
         } else {
             bool found = false;
-            const QByteArray fromNote = addressAfterMarker(record.notiz, listElement, found);
+            const QByteArray fromNote = addressAfterMarker(record->notiz, listElement, found);
             if (found) address = fromNote;
         }
     }

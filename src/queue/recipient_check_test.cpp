@@ -53,17 +53,33 @@ TEST(RecipientCheck, WhitelistPlaceholdersAndAddressTest) {
 }
 
 TEST(RecipientCheck, PlaceholderNotOnTheWhitelistIsQuarantinedBeforeAnyLookup) {
-    QueueOffice o(false);  // no order table at all: a lookup would throw
+    QueueOffice o(false);  // no order table at all: a lookup would fail
     const RecipientResult r = checkRecipient("Email", QStringLiteral("004711"), false, Whitelist("ok@firma.de"),
                                              o.areas, o.context.orderTableFolder);
     EXPECT_EQ(r.verdict, Verdict::Quarantine);
+}
+
+// A look-up that cannot be made is the order's own problem, with the cause, and leaves
+// work area 1 closed.
+TEST(RecipientCheck, ALookUpThatCannotBeMadeGivesItsCause) {
+    QueueOffice o(false);
+    for (const char* placeholder : {"Email", "Notiz"}) {
+        const RecipientResult r = checkRecipient(placeholder, QStringLiteral("004711"), false, Whitelist("email notiz"),
+                                                 o.areas, o.context.orderTableFolder);
+        EXPECT_EQ(r.verdict, Verdict::NoLookUp) << placeholder;
+        EXPECT_EQ(r.address, placeholder);
+        EXPECT_TRUE(r.cause.startsWith(QStringLiteral("Die Auftragstabelle ist nicht zu lesen: ")))
+            << r.cause.toStdString();
+        EXPECT_TRUE(r.cause.contains(QStringLiteral("best"))) << r.cause.toStdString();
+        EXPECT_FALSE(o.areas.isOpen(1));
+    }
 }
 
 TEST(RecipientCheck, LookupKeepsTheSelectedWorkArea) {
     QueueOffice o(false);
     o.writeOrderTable({{1, "a@b", ""}});
     o.areas.select(28);
-    lookUpOrder(o.areas, o.context.orderTableFolder, QStringLiteral("000001"));
+    EXPECT_TRUE(lookUpOrder(o.areas, o.context.orderTableFolder, QStringLiteral("000001")));
     EXPECT_EQ(o.areas.selected(), 28);
 }
 

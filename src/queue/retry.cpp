@@ -38,17 +38,24 @@ bool Wiederholen(Shared& shared, QueueContext& context, int nFQ) {
     QString report = shared.screen.oMle1->data() + CRLF;
     bool allBack = true;
     for (const QString& G : context.files.list(folder + QStringLiteral("*.ausg"))) {
-        const Result<> copied = context.files.copy(folder + G, folderPath(shared.cDatver, Folder::Outbox) + G);
-        if (!copied) {
+        // One step: an order that cannot leave its folder must not also wait in the
+        // outbox, or every retry would mail it again. An order of the same name waiting
+        // in the outbox is never replaced.
+        const Result<> moved =
+            context.files.move(folder + G, folderPath(shared.cDatver, Folder::Outbox) + G, FileSystem::Replacing::No);
+        if (!moved) {
             // The order stays in its folder; the operator learns why.
             allBack = false;
             report =
-                extendReport(report, heading, G + QStringLiteral(" - nicht zurückgeholt! (") + copied.cause() + ')');
+                extendReport(report, heading, G + QStringLiteral(" - nicht zurückgeholt! (") + moved.cause() + ')');
             continue;
         }
-        context.files.erase(folder + G);
-        if (failure) context.files.erase(replaceFirstExtension(folder + G, QStringLiteral(".result")));
-        report = extendReport(report, heading, G);
+        QString line = G;
+        if (failure) {
+            const Result<> erased = context.files.erase(replaceFirstExtension(folder + G, QStringLiteral(".result")));
+            if (!erased) line += QStringLiteral(" (") + erased.cause() + ')';
+        }
+        report = extendReport(report, heading, line);
     }
     shared.screen.oMle1->setData(report);
     Pane* pane = failure ? shared.screen.oMle2 : shared.screen.oMle3;

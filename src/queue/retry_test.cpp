@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "queue/testing/queue_office.h"
+#include "support/ordinary_user.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace sendwerk {
 namespace {
@@ -79,6 +84,43 @@ TEST(Retry, FailedCopyLeavesTheOrderInItsFolder) {
     EXPECT_TRUE(o.screen.outboxPane.data().endsWith(QStringLiteral(")\r\nb.ausg")));
     EXPECT_EQ(o.screen.failurePane.data(), "\r\nACHTUNG:\r\nFehler im Failure-Ordner:\r\na.ausg - Fehler");
     EXPECT_EQ(o.screen.retryFailureButton.colorBG(), 7);
+}
+
+// A retry copied the order into the outbox and then erased it from its folder; when the
+// erase failed (a folder that may not be changed) the order waited in both places and
+// was mailed again at every retry, while the pane said the folder was emptied. An order
+// that cannot leave its folder now stays there alone, named in the pane.
+TEST(Retry, AnOrderThatCannotLeaveItsFolderStaysThereAlone) {
+    for (const int nFQ : {0, 2}) {
+        SCOPED_TRACE(nFQ);
+        QueueOffice o(false);
+        const QString folder = nFQ ? QStringLiteral("Ausgang/quarantine") : QStringLiteral("Ausgang/failure");
+        o.office.write(QStringLiteral("ZUMA/CMail/") + folder + QStringLiteral("/a.ausg"), "A");
+        ::chmod(QFile::encodeName(o.office.native(QStringLiteral("ZUMA/CMail/Ausgang"))).constData(), 0777);
+        ::chmod(QFile::encodeName(o.office.native(QStringLiteral("ZUMA/CMail/") + folder)).constData(), 0555);
+        const int status = testing::asOrdinaryUser(o.office, [&] {
+            Wiederholen(o.shared, o.context, nFQ);
+            const QString pane = o.screen.outboxPane.data();
+            if (!pane.contains(QStringLiteral("a.ausg - nicht zurückgeholt! ("))) return 1;
+            return (nFQ ? o.screen.quarantinePane : o.screen.failurePane).data().contains("geleert") ? 2 : 0;
+        });
+        ::chmod(QFile::encodeName(o.office.native(QStringLiteral("ZUMA/CMail/") + folder)).constData(), 0755);
+        EXPECT_EQ(status, 0) << "1: the pane does not name the order, 2: the folder pane says it was emptied";
+        EXPECT_EQ(o.filesIn(folder), QStringList({"a.ausg"}));
+        EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList()) << "not in the outbox as well";
+    }
+}
+
+// An order of the same name that waits in the outbox is never replaced by a retry.
+TEST(Retry, AWaitingOrderOfTheSameNameIsNotReplaced) {
+    QueueOffice o(false);
+    fillFailureFolder(o);
+    o.writeOrder(QStringLiteral("a.ausg"), "neu");
+    Wiederholen(o.shared, o.context);
+    EXPECT_EQ(o.office.read(QStringLiteral("ZUMA/CMail/Ausgang/a.ausg")), "neu");
+    EXPECT_EQ(o.office.read(QStringLiteral("ZUMA/CMail/Ausgang/failure/a.ausg")), "A");
+    EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList({"a.ausg", "b.ausg"}));
+    EXPECT_TRUE(o.screen.outboxPane.data().contains(QStringLiteral("a.ausg - nicht zurückgeholt! (")));
 }
 
 }  // namespace

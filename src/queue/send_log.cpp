@@ -21,10 +21,12 @@ Result<> createSendLog(dbf::WorkAreas& areas, const QString& cDatver) {
     return areas.create(sendLogTable(cDatver), sendLogFields());
 }
 
-Result<> openSendLogAlone(dbf::WorkAreas& areas, const QString& cDatver) {
+Result<> openSendLog(dbf::WorkAreas& areas, const QString& cDatver) {
     const dbf::ScopedSelection selection(areas, kSendLogArea);
-    return areas.useAlone(sendLogTable(cDatver));
+    return areas.use(sendLogTable(cDatver), dbf::ShareMode::Shared);
 }
+
+QString instanceLockFile(const QString& cDatver) { return cDatver + QStringLiteral("CMAIL\\Sendwerk.lock"); }
 
 QString sendLogFieldFault(dbf::WorkAreas& areas, const QString& cDatver) {
     const dbf::Table* log = areas.area(kSendLogArea);

@@ -30,9 +30,11 @@ QList<dbf::FieldDef> sendLogFields();
 // Never replaces a send log that another copy created a moment before (that is a
 // failure here, and the caller goes on with the table that is there).
 Result<> createSendLog(dbf::WorkAreas& areas, const QString& cDatver);
-// Opens the log in work area 28 only when no one else has it open: the single-instance
-// test and the shared open in one step. Fails when another program has it open.
-Result<> openSendLogAlone(dbf::WorkAreas& areas, const QString& cDatver);
+// Opens the log shared in work area 28 (other programs may read and share it; one that
+// holds it exclusively makes this fail, with the cause).
+Result<> openSendLog(dbf::WorkAreas& areas, const QString& cDatver);
+// The dispatcher's own lock file beside the log (platform/instance_lock.h).
+QString instanceLockFile(const QString& cDatver);
 // Why the open table in work area 28 is no send log (another table under its name):
 // a German text that names the missing character fields; empty when it is one.
 QString sendLogFieldFault(dbf::WorkAreas& areas, const QString& cDatver);

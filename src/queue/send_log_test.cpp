@@ -35,7 +35,7 @@ TEST(SendLog, AppendCutsPadsCommitsAndKeepsTheSelectedArea) {
     QueueOffice o;
     o.areas.select(3);
     const QString longForm = QString(60, 'f');
-    appendSendLog(o.areas, o.clock, QStringLiteral("123456"), 'M', longForm, "M\xFCller@x.de");
+    EXPECT_TRUE(appendSendLog(o.areas, o.clock, QStringLiteral("123456"), 'M', longForm, "M\xFCller@x.de"));
     EXPECT_EQ(o.areas.selected(), 3);
     std::unique_ptr<dbf::Table> log;
     log = std::move(

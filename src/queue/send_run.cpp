@@ -8,12 +8,14 @@
 #include "platform/office_text.h"
 #include "queue/account_failure.h"
 #include "queue/archive_folders.h"
+#include "queue/earlier_start.h"
 #include "queue/filing.h"
 #include "queue/folders.h"
 #include "queue/leftovers.h"
 #include "queue/listings.h"
 #include "queue/mail_client.h"
 #include "queue/order_file.h"
+#include "queue/order_journal.h"
 #include "queue/order_names.h"
 #include "queue/pane_text.h"
 #include "queue/queue_context.h"
@@ -58,12 +60,20 @@ FilingOutcome filingOutcome(MailOutcome outcome) {
     }
 }
 
+FilingOutcome filingOutcome(char art) {
+    return art == 'M' ? FilingOutcome::Accepted : art == 'F' ? FilingOutcome::Failure : FilingOutcome::Quarantine;
+}
+
 FilingOutcome filingOutcome(Verdict verdict) {
     return verdict == Verdict::Quarantine ? FilingOutcome::Quarantine : FilingOutcome::NoAddress;
 }
 
+void markOutbox(Shared& shared, const QString& F, const QString& mark) {
+    shared.screen.oMle1->setData(markFirst(shared.screen.oMle1->data(), F, mark));
+}
+
 void markOutbox(Shared& shared, const QString& F, const char* mark) {
-    shared.screen.oMle1->setData(markFirst(shared.screen.oMle1->data(), F, QString::fromLatin1(mark)));
+    markOutbox(shared, F, QString::fromLatin1(mark));
 }
 
 // The office's programs write order files in place. An order is taken only when it has
@@ -110,13 +120,15 @@ public:
             markOutbox(shared_, F, kMarkStillWritten);
             return OrderEnd::Skipped;
         }
-        const Result<QByteArray> read = context_.files.read(names->cMailAusName);
+        // Read while no process of this machine writes it; one that still has it open
+        // for writing (its producer, or the file server it writes through) is not done.
+        const Result<FileSystem::Snapshot> read = context_.files.readSnapshot(names->cMailAusName);
         if (!read) {
             markOutbox(shared_, F, kMarkUnreadable);
             return OrderEnd::Skipped;
         }
-        const QByteArray& text = *read;
-        if (!settle_.readAsListed(F, text)) {
+        const QByteArray& text = read->bytes;
+        if (read->writers == ReadLease::Answer::WriterPresent || !settle_.readAsListed(F, text)) {
             markOutbox(shared_, F, kMarkStillWritten);
             return OrderEnd::Skipped;
         }
@@ -124,62 +136,86 @@ public:
             markOutbox(shared_, F, kMarkEmptyFile);
             return OrderEnd::Skipped;
         }
-        createArchiveFolders(shared_.cDatver, names->cAuftrag, names->cMailForm, context_.files, context_.clock);
-        const MailOrder order = parseOrder(text);
-        return order.isList() ? handleList(*names, order) : handleSingle(*names, order);
-    }
-
-    // Why the account failed, once an order ended the run for it.
-    const QString& stopCause() const { return stopCause_; }
-
-private:
-    OrderEnd handleSingle(const OrderNames& names, const MailOrder& order) {
-        OrderFilingState state;
-        const RecipientResult check = checkRecipient(order.recipientField, names.cAuftrag, false, whitelist_,
-                                                     context_.areas, context_.orderTableFolder);
-        const Recipient recipient{order.recipientField, check.address};
-        if (check.verdict != Verdict::Send) {
-            fileOutcome(shared_, context_, filingOutcome(check.verdict), names, {}, recipient, order.cMail_Anhang,
-                        state);
+        // A mail that went out must be filed: without its archive no mail of it goes out.
+        if (const Result<> made = createArchiveFolders(shared_.cDatver, names->cAuftrag, names->cMailForm,
+                                                       context_.files, context_.clock);
+            !made) {
+            markOutbox(shared_, F, QString::fromLatin1(kMarkFilingFault) + QStringLiteral(" (") + made.cause() + ')');
             return OrderEnd::Skipped;
         }
-        const MailResult sent = send(names, order, check.address, 0);
-        if (const auto end = endingOutcome(sent.outcome)) return *end;
-        fileOutcome(shared_, context_, filingOutcome(sent.outcome), names, {}, recipient, order.cMail_Anhang, state,
-                    sent.cause);
-        return OrderEnd::Done;
-    }
-
-    OrderEnd handleList(const OrderNames& names, const MailOrder& order) {
-        OrderFilingState state;
+        const MailOrder order = parseOrder(text);
+        // What an earlier run that was cut short did with exactly this order.
+        OrderJournal journal = OrderJournal::open(context_.files, names->cMailAusName, text);
+        OrderFilingState state{text, &journal};
+        if (!order.isList()) return handleRecipient(*names, *names, {}, order.recipientField, order, state);
         const QList<QByteArray> recipients = splitRecipients(order.recipientField);
         const int N = int(recipients.size());
         for (int n = 1; n <= N; ++n) {
-            const OrderNames suffixed = withRecipientSuffix(names, n);
-            const QByteArray& written = recipients[n - 1];
-            const RecipientResult check =
-                checkRecipient(written, names.cAuftrag, true, whitelist_, context_.areas, context_.orderTableFolder);
-            const Recipient recipient{written, check.address};
-            const ListPosition position{n, N};
-            if (check.verdict != Verdict::Send) {
-                fileOutcome(shared_, context_, filingOutcome(check.verdict), suffixed, position, recipient,
-                            order.cMail_Anhang, state);
-                continue;
-            }
-            const MailResult sent = send(names, order, check.address, n);
-            if (const auto end = endingOutcome(sent.outcome)) return *end;
-            fileOutcome(shared_, context_, filingOutcome(sent.outcome), suffixed, position, recipient,
-                        order.cMail_Anhang, state, sent.cause);
+            const OrderEnd end =
+                handleRecipient(*names, withRecipientSuffix(*names, n), {n, N}, recipients[n - 1], order, state);
+            if (end == OrderEnd::NoAnswer || end == OrderEnd::NoClient || end == OrderEnd::AccountFailure) return end;
         }
+        return OrderEnd::Done;
+    }
+
+    // Why the run ends at this order, when it is known: the account's failure, or why
+    // the mail client ended without an answer.
+    const QString& stopCause() const { return stopCause_; }
+
+private:
+    // One recipient (`filed` carries its list suffix). Done when its mail was handed to
+    // the client, Skipped when it was not mailed.
+    OrderEnd handleRecipient(const OrderNames& names, const OrderNames& filed, ListPosition position,
+                             const QByteArray& written, const MailOrder& order, OrderFilingState& state) {
+        const OrderJournal::Recipient earlier = state.journal->at(position.n);
+        if (earlier.step >= OrderJournal::Step::Outcome) {
+            fileOutcome(shared_, context_, filingOutcome(earlier.art), filed, position, {written, earlier.address},
+                        order.cMail_Anhang, state);
+            return OrderEnd::Skipped;
+        }
+        std::optional<MailResult> sent;
+        QByteArray address = earlier.address;
+        if (earlier.step == OrderJournal::Step::Sending)
+            sent = earlierClientResult(shared_, context_, names.cMailAusName, names.cMailResName,
+                                       orderMailFor(names.cMailResName, order, address));
+        if (!sent) {
+            const RecipientResult check = checkRecipient(written, names.cAuftrag, position.isList(), whitelist_,
+                                                         context_.areas, context_.orderTableFolder);
+            address = check.address;
+            if (check.verdict == Verdict::NoLookUp) {
+                keepRecipientOpen(shared_, context_, filed, position, {written, address}, state, check.cause);
+                return OrderEnd::Skipped;
+            }
+            if (check.verdict != Verdict::Send) {
+                fileOutcome(shared_, context_, filingOutcome(check.verdict), filed, position, {written, address},
+                            order.cMail_Anhang, state);
+                return OrderEnd::Skipped;
+            }
+            sent = send(names, order, address, position.n, *state.journal);
+        }
+        // A client that did not start, an answer that decides nothing, or an account that
+        // could not be used (nothing went out; once the account is mended the mail must,
+        // and the old answer would stop every run): a later run starts this recipient
+        // anew. Should that not be noted, the later run looks for the same answer again:
+        // nothing is lost.
+        if (sent->outcome == MailOutcome::NotStarted || sent->outcome == MailOutcome::Neither ||
+            sent->outcome == MailOutcome::AccountFailure)
+            static_cast<void>(state.journal->unresolved(position.n));
+        if (const auto end = endingOutcome(sent->outcome)) {
+            stopCause_ = sent->cause;
+            return *end;
+        }
+        fileOutcome(shared_, context_, filingOutcome(sent->outcome), filed, position, {written, address},
+                    order.cMail_Anhang, state, sent->cause);
         return OrderEnd::Done;
     }
 
     // `n` is the recipient's place in the list, 0 for a single one: its envelope id says so.
-    MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n) {
-        MailResult sent = sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
-                                        orderMailFor(names.cMailResName, order, address, names.F, n));
-        if (sent.outcome == MailOutcome::AccountFailure) stopCause_ = sent.cause;
-        return sent;
+    MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n,
+                    OrderJournal& journal) {
+        return sendOrderMail(shared_, context_, connection_, names.cMailAusName, names.cMailResName,
+                             orderMailFor(names.cMailResName, order, address, names.F, n),
+                             [&] { return journal.sending(n, address); });
     }
 
     Shared& shared_;
@@ -222,7 +258,10 @@ void closingReport(Shared& shared, QueueContext& context, const ConnectionData& 
 
 // A client that cannot even be started is named as such: "no answer from the mail
 // server" would send the operator looking at the wrong machine.
-QString problemText(const Shared& shared, QueueContext& context, RunEnd end) {
+QString problemText(const Shared& shared, QueueContext& context, RunEnd end, const QString& clientProblem) {
+    // A client that ended without a result said why (a full disk, say): that is the
+    // cause, not a silent server.
+    if (!clientProblem.isEmpty()) return CRLF + QStringLiteral("Ursache:") + CRLF + clientProblem;
     if (end == RunEnd::NoClient) {
         const QString program = mailProgram(shared.cDatver);
         return CRLF + QStringLiteral("Ursache:") + CRLF + QStringLiteral("Das Mail-Programm ") + program +
@@ -232,8 +271,9 @@ QString problemText(const Shared& shared, QueueContext& context, RunEnd end) {
     return CRLF + QStringLiteral("Vermutlich:") + CRLF + QStringLiteral("Keine Rückmeldung vom Mail-Server.");
 }
 
-void noAnswerReport(Shared& shared, QueueContext& context, const ConnectionData& connection, RunEnd end) {
-    const QString problem = problemText(shared, context, end);
+void noAnswerReport(Shared& shared, QueueContext& context, const ConnectionData& connection, RunEnd end,
+                    const QString& clientProblem) {
+    const QString problem = problemText(shared, context, end, clientProblem);
     sendMailClientErrorReport(shared, context, connection, problem);
     if (context.messageDialog)
         context.messageDialog(QStringLiteral("Probleme beim Senden!") + problem, QStringLiteral("Abschluss-Meldung:"),
@@ -269,7 +309,7 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         return end;
     }
     if (end != RunEnd::Completed) {
-        noAnswerReport(shared, context, *connection.data, end);
+        noAnswerReport(shared, context, *connection.data, end, stopCause);
         return end;
     }
     // Before the closing report, so an order a report brought back is in it and its mail.
@@ -306,7 +346,13 @@ RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData&
         shared.screen.oMle20->setData(pendingText(aDirAusgang));
         context.clock.pause(1);
         const OrderEnd end = handler.handle(F);
-        if (end == OrderEnd::NoAnswer) return RunEnd::NoAnswer;
+        if (end == OrderEnd::NoAnswer) {
+            if (!handler.stopCause().isEmpty()) {
+                markOutbox(shared, F, QStringLiteral(" - nicht gesendet! (") + handler.stopCause() + ')');
+                if (stopCause) *stopCause = handler.stopCause();
+            }
+            return RunEnd::NoAnswer;
+        }
         if (end == OrderEnd::NoClient) return RunEnd::NoClient;
         if (end == OrderEnd::AccountFailure) {
             if (stopCause) *stopCause = handler.stopCause();

@@ -36,8 +36,9 @@ RunEnd Senden(Shared& shared, QueueContext& context);
 // The order loop over `aDirAusgang` (file names of the outbox, handled from the front
 // and removed when done). Completed when the list was worked off; NoAnswer, NoClient or
 // AccountFailure when the mail client gave no answer, could not be started or found the
-// account unusable (the order in progress and all later ones stay in the list; the
-// account's cause goes into `stopCause` when given).
+// account unusable (the order in progress and all later ones stay in the list). The
+// account's cause, or why a client ended without an answer when it said so, goes into
+// `stopCause` when given; the latter also stands on the order's outbox line.
 RunEnd Mails_Senden(Shared& shared, QueueContext& context, const ConnectionData& aLines, QStringList& aDirAusgang,
                     QString* stopCause = nullptr);
 

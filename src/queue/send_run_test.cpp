@@ -1,5 +1,7 @@
 #include "queue/send_run.h"
 
+#include "queue/send_log.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -94,6 +96,8 @@ TEST_F(SendRun, ThreeSingleOrdersAcceptedFailureQuarantine) {
         "A C H T U N G :\r\nBeim Senden einer Mail sind folgende nicht automatisch korrigierbare Fehler passiert!\r\n" +
             report);
     EXPECT_EQ(mail.value("-reply-to:"), "buero@example.org");
+    // Under the data root, never in the folder the program was started from.
+    EXPECT_EQ(mail.value("-results:"), "C:\\ZUMA\\CMail\\Fehlermail.result");
     EXPECT_DOUBLE_EQ(o.clock.pausedSeconds(),
                      37);  // 32 for the orders (1 of them settle time), 5 after the report mail
 
@@ -233,6 +237,7 @@ TEST_F(SendRun, NoAnswerForTheSecondOrderEndsTheRun) {
 
     ASSERT_EQ(o.client.reportMails().size(), 1);
     EXPECT_EQ(o.client.reportMails()[0].value("-subject:"), "F E H L E R - Meldung von CMail");
+    EXPECT_EQ(o.client.reportMails()[0].value("-results:"), "C:\\ZUMA\\CMail\\Fehlermail.result");
     EXPECT_EQ(decode1252(o.client.reportMails()[0].value("-body:")),
               "A C H T U N G :\r\n\r\nVermutlich:\r\nKeine Rückmeldung vom Mail-Server.");
     ASSERT_EQ(o.dialogs.size(), 1);
@@ -298,12 +303,15 @@ TEST_F(SendRun, ErrorReportsGoToTheConfiguredAddress) {
     EXPECT_EQ(o.client.reportMails()[0].value("-to:"), "it@b\xFCro.example") << "as Windows-1252, like every argument";
 }
 
-TEST_F(SendRun, MissingOrderTableIsAnErrorThatReleasesTheGuard) {
-    o.writeWhitelist("email");
-    o.writeOrder(QStringLiteral("Brief_600001_x.ausg"), "Email");
+// A runtime error (here the send log is not open) ends the run in the error report, and
+// the guard is released; the order stays in the outbox.
+TEST_F(SendRun, ARuntimeErrorReleasesTheGuard) {
+    o.areas.select(kSendLogArea);
+    o.areas.close();
+    o.writeOrder(QStringLiteral("Brief_600001_x.ausg"), "ok@firma.de");
     EXPECT_THROW(Senden(o.shared, o.context), dbf::DbfError);
     EXPECT_EQ(o.shared.nAufSendung, 0);
-    EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList({"Brief_600001_x.ausg"}));
+    EXPECT_TRUE(o.filesIn(QStringLiteral("Ausgang")).contains(QStringLiteral("Brief_600001_x.ausg")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "dbf/work_areas.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/instance_lock.h"
 #include "platform/office_text.h"
 #include "queue/leftovers.h"
 #include "queue/queue_context.h"
@@ -15,13 +16,15 @@ namespace sendwerk {
 
 namespace {
 
-void readSettings(Shared& shared, const dbf::Table& settings) {
+// False when the table has no record to read (cut short, say).
+bool readSettings(Shared& shared, const dbf::Table& settings) {
     shared.cDatver = settings.hasField(QStringLiteral("datver"))
                          ? withoutTrailingBlanks(decode1252(settings.text(QStringLiteral("datver"))))
                          : withoutTrailingBlanks(shared.cDatver);
     const QByteArray f10 =
         settings.hasField(QStringLiteral("f10")) ? settings.text(QStringLiteral("f10")) : QByteArray();
     shared.cLPT = f10.startsWith("LPT") ? withoutTrailingBlanks(decode1252(f10)) : QStringLiteral("LPT1");
+    return !settings.eof();
 }
 
 // The office's message knows no folders; an administrator needs the one looked at.
@@ -34,17 +37,29 @@ QString whereServerWasSought(const FileSystem& files, const QString& serverCopy)
 
 }  // namespace
 
-void readDataRoot(Shared& shared, QueueContext& context, const TableOpenDialogs& dialogs) {
+Result<> readDataRoot(Shared& shared, QueueContext& context, const TableOpenDialogs& dialogs) {
     dbf::WorkAreas& areas = context.areas;
     areas.select(kSettingsTableArea);
     DBaufmachen(areas, QStringLiteral("mwstdat"), std::nullopt, QStringLiteral("S"), shared.cDatver, dialogs);
-    readSettings(shared, areas.current());
+    const QString table = areas.current().path();
+    const bool hadRecord = readSettings(shared, areas.current());
     areas.close();
+    // A table cut short has no record and so no data root: the send log and the queue
+    // would land in whatever folder the program was started from. (A record whose datver
+    // is blank is the office's choice, and stays one.)
+    if (!hadRecord && shared.cDatver.isEmpty())
+        return Failure{QStringLiteral("Die Einstellungstabelle %1 enthält keinen Datensatz und so kein "
+                                      "Datenverzeichnis (Feld datver).")
+                           .arg(table)};
+    return {};
 }
 
 bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& dialogs) {
     dbf::WorkAreas& areas = context.areas;
-    readDataRoot(shared, context, dialogs.tableOpen);
+    if (const Result<> read = readDataRoot(shared, context, dialogs.tableOpen); !read) {
+        dialogs.message(read.cause() + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
+        return false;
+    }
 
     const QString serverCopy = shared.cObver + QStringLiteral("mwstdat.dbf");
     if (!context.files.fileExists(serverCopy)) {
@@ -54,17 +69,30 @@ bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& 
         return false;
     }
 
-    // A second copy that starts at the same moment may create the log first; its table
-    // is kept, and the single-instance test below decides which copy runs.
-    if (!context.files.fileExists(sendLogFile(shared.cDatver))) (void)createSendLog(areas, shared.cDatver);
-
-    // The test and the open are one step, so a second copy cannot pass the test in the
-    // moment between them; a log that someone holds exclusively counts as a copy running.
-    areas.select(kSendLogArea);
-    if (!openSendLogAlone(areas, shared.cDatver)) {
+    // The single-instance test: the dispatcher's own lock, taken in one step, so of two
+    // copies started together one runs; readers of the log are no copy of the program.
+    const QString lockFile = context.files.native(instanceLockFile(shared.cDatver));
+    InstanceLock::Attempt instance = InstanceLock::take(lockFile);
+    if (instance.outcome == InstanceLock::Outcome::HeldElsewhere) {
         (dialogs.copyRunning ? dialogs.copyRunning : dialogs.message)(QStringLiteral("Sendwerk ist bereits geöffnet!") +
                                                                       shared.CRLF +
                                                                       QStringLiteral("Bitte ggf. zuerst schließen!"));
+        return false;
+    }
+    if (instance.outcome == InstanceLock::Outcome::Failed) {
+        dialogs.message(instance.cause + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
+        return false;
+    }
+
+    // A log that another copy created a moment before is kept as it is.
+    if (!context.files.fileExists(sendLogFile(shared.cDatver)))
+        if (const Result<> created = createSendLog(areas, shared.cDatver); !created) {
+            dialogs.message(created.cause() + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
+            return false;
+        }
+    areas.select(kSendLogArea);
+    if (const Result<> opened = openSendLog(areas, shared.cDatver); !opened) {
+        dialogs.message(opened.cause() + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
         return false;
     }
     if (const QString fault = sendLogFieldFault(areas, shared.cDatver); !fault.isEmpty()) {
@@ -72,8 +100,9 @@ bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& 
         dialogs.message(fault + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
         return false;
     }
-    // Only now, with the log held, is no other copy at work in the queue folders.
+    // Only now, with the lock held, is no other copy at work in the queue folders.
     context.leftoversRemoved = removeLeftovers(shared.cDatver, context.files);
+    context.instanceLock = std::move(instance.lock);
     return true;
 }
 

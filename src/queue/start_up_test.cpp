@@ -41,7 +41,7 @@ protected:
     void settingsTable(const QList<dbf::FieldDef>& fields, const QList<QByteArray>& values) {
         office.makeFolder(QStringLiteral("c/ZUMA"));
         const QString path = office.native(QStringLiteral("c/ZUMA/MWSTDAT"));
-        dbf::Table::create(path, fields);
+        EXPECT_TRUE(dbf::Table::create(path, fields));
         std::unique_ptr<dbf::Table> table;
         table = std::move(dbf::Table::open(path, dbf::ShareMode::Exclusive).value());
         table->appendBlank();
@@ -129,6 +129,7 @@ TEST_F(StartUp, ExistingLogIsOpenedWhenNoOneHoldsIt) {
     serverCopy();
     ASSERT_TRUE(startUpChecks(shared, context, dialogs));
     areas.closeAll();
+    context.instanceLock.reset();  // the first copy has ended
     Shared again;
     EXPECT_TRUE(startUpChecks(again, context, dialogs));
     EXPECT_TRUE(areas.isOpen(kSendLogArea));
@@ -163,30 +164,67 @@ TEST_F(StartUp, ATableThatIsNoSendLogIsRefusedWithAClearMessage) {
 }
 
 // With a delay injected between the single-instance test and the shared open, a second
-// copy used to pass the test too, and both ran. The first copy is held at its third
-// flock (the settings table's, the exclusive test's, then the shared one's), that is
-// after its test and before its shared lock, while the second one starts.
+// copy used to pass the test too, and both ran. Whichever copy takes the dispatcher's
+// lock first runs, the other is refused: the first copy is held before its lock (at its
+// first flock, the settings table's) or after it (at its second, the log's shared open)
+// while the second one starts.
 TEST_F(StartUp, TwoCopiesStartingTogetherLeaveOneRunning) {
     standardSettings();
     serverCopy();
     for (const bool logExists : {true, false}) {
-        SCOPED_TRACE(logExists ? "send log there" : "no send log yet");
-        QFile::remove(office.native(QStringLiteral("c/daten/CMail/LOG_SENDWERK.DBF")));
-        if (logExists) {
-            ASSERT_TRUE(createSendLog(areas, QStringLiteral("C:\\daten\\")));
+        for (const int heldAtFlock : {1, 2}) {
+            SCOPED_TRACE(std::string(logExists ? "send log there" : "no send log yet") + ", first held at flock " +
+                         std::to_string(heldAtFlock));
+            QFile::remove(office.native(QStringLiteral("c/daten/CMail/LOG_SENDWERK.DBF")));
+            if (logExists) {
+                ASSERT_TRUE(createSendLog(areas, QStringLiteral("C:\\daten\\")));
+            }
+            messages.clear();
+            sendwerk::testing::TracedChild first([&] { return startUpChecks(shared, context, dialogs) ? 0 : 1; });
+            ASSERT_TRUE(first.stopAtCall({SYS_flock}, heldAtFlock));
+            dbf::WorkAreas otherAreas(drives);
+            QueueContext other{files, otherAreas, clock, client, {}, {}};
+            Shared otherShared;
+            const bool secondRuns = startUpChecks(otherShared, other, dialogs);
+            EXPECT_EQ(secondRuns, heldAtFlock == 1) << "the copy that took the lock first runs";
+            EXPECT_EQ(first.finish(), secondRuns ? 1 : 0) << "exactly one copy runs";
+            other.instanceLock.reset();
+            otherAreas.closeAll();
+            // The refused copy says why (the first one's message stays in its own process).
+            EXPECT_EQ(messages, secondRuns
+                                    ? QStringList()
+                                    : QStringList({"Sendwerk ist bereits geöffnet!\r\nBitte ggf. zuerst schließen!"}));
+            EXPECT_EQ(QDir(office.native(QStringLiteral("c/daten/CMail"))).entryList(QDir::Files),
+                      QStringList({"LOG_SENDWERK.DBF", "Sendwerk.lock"}));
         }
-        messages.clear();
-        sendwerk::testing::TracedChild first([&] { return startUpChecks(shared, context, dialogs) ? 0 : 1; });
-        ASSERT_TRUE(first.stopAtCall({SYS_flock}, 3));
-        dbf::WorkAreas otherAreas(drives);
-        QueueContext other{files, otherAreas, clock, client, {}, {}};
-        Shared otherShared;
-        EXPECT_FALSE(startUpChecks(otherShared, other, dialogs));
-        EXPECT_EQ(messages, QStringList({"Sendwerk ist bereits geöffnet!\r\nBitte ggf. zuerst schließen!"}));
-        EXPECT_EQ(first.finish(), 0) << "the first copy runs";
-        EXPECT_EQ(QDir(office.native(QStringLiteral("c/daten/CMail"))).entryList(QDir::Files),
-                  QStringList({"LOG_SENDWERK.DBF"}));
     }
+}
+
+// Browsing the send log (dbfbrowse, or any program that has it open shared) kept the
+// dispatcher from starting: "Sendwerk ist bereits geöffnet!". A reader is no copy of
+// the program; one that holds the log exclusively is named with the cause.
+TEST_F(StartUp, AReaderOfTheLogDoesNotStopTheDispatcher) {
+    standardSettings();
+    serverCopy();
+    ASSERT_TRUE(createSendLog(areas, QStringLiteral("C:\\daten\\")));
+    const QString log = office.native(QStringLiteral("c/daten/CMail/LOG_SENDWERK.DBF"));
+    {
+        auto reader = dbf::Table::open(log, dbf::ShareMode::Shared);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_TRUE(startUpChecks(shared, context, dialogs));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    }
+    areas.closeAll();
+    context.instanceLock.reset();
+    auto exclusive = dbf::Table::open(log, dbf::ShareMode::Exclusive);
+    ASSERT_TRUE(exclusive.ok());
+    Shared again;
+    EXPECT_FALSE(startUpChecks(again, context, dialogs));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(
+        messages[0].contains(QStringLiteral("LOG_SENDWERK.DBF: die Tabelle wird von einem anderen Programm benutzt")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Sendwerk startet nicht.")));
 }
 
 TEST_F(StartUp, AnUnmappedServerDriveIsNamed) {
@@ -230,6 +268,29 @@ TEST_F(StartUp, SettingsTableValues) {
         EXPECT_EQ(s.cDatver, c.cDatver) << c.cDatver;
         EXPECT_EQ(s.cLPT, c.cLPT) << c.cDatver;
     }
+}
+
+// A settings table cut short (no record left) gave the empty data root, and the send
+// log, the lock and the queue went into whatever folder the program was started from.
+// It is refused, with the table named, and nothing is created there.
+TEST_F(StartUp, ASettingsTableWithoutItsRecordIsRefused) {
+    standardSettings();
+    serverCopy();
+    const QString table = office.native(QStringLiteral("c/ZUMA/MWSTDAT.DBF"));
+    const qint64 headerSize = 32 + 2 * 32 + 1;
+    ASSERT_TRUE(QFile::resize(table, headerSize + 5));  // cut within the record
+    office.makeFolder(QStringLiteral("start/CMAIL"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(office.native(QStringLiteral("start"))));
+    const bool started = startUpChecks(shared, context, dialogs);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Die Einstellungstabelle " + table +
+                               " enthält keinen Datensatz und so kein Datenverzeichnis (Feld datver).\r\n"
+                               "Sendwerk startet nicht.");
+    EXPECT_EQ(QDir(office.native(QStringLiteral("start/CMAIL"))).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(areas.isOpen(kSendLogArea));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "platform/file_system.h"
 #include "queue/connection_data.h"
 
+#include <algorithm>
+
 namespace sendwerk {
 
 QByteArray lower1252(const QByteArray& text) {
@@ -19,7 +21,25 @@ QByteArray lower1252(const QByteArray& text) {
     return out;
 }
 
-Whitelist::Whitelist(const QByteArray& fileText) : text_(lower1252(normaliseLineBreaks(fileText))) {}
+namespace {
+
+bool isSeparator(char c) { return c == '\r' || c == '\n' || c == ',' || c == ';' || c == ' ' || c == '\t'; }
+
+}  // namespace
+
+Whitelist::Whitelist(const QByteArray& fileText) : text_(lower1252(normaliseLineBreaks(fileText))) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text_.size(); ++i) {
+        if (i < text_.size() && !isSeparator(text_[i])) continue;
+        const QByteArray entry = text_.mid(start, i - start);
+        start = i + 1;
+        const qsizetype at = entry.lastIndexOf('@');
+        if (at > 0)
+            addresses_.insert(entry);
+        else if (entry.size() > at + 1)
+            domains_.insert(entry.mid(at + 1));
+    }
+}
 
 QString Whitelist::path(const QString& cDatver) { return cDatver + QStringLiteral("CMail\\WhiteList.mad"); }
 
@@ -30,6 +50,12 @@ Whitelist Whitelist::read(const QString& cDatver, const FileSystem& files) {
     return whitelist;
 }
 
-bool Whitelist::passes(const QByteArray& recipient) const { return text_.contains(lower1252(recipient)); }
+bool Whitelist::passes(const QByteArray& recipient) const {
+    const QByteArray lower = lower1252(recipient);
+    const qsizetype at = lower.lastIndexOf('@');
+    if (at < 0) return text_.contains(lower);
+    if (std::any_of(lower.cbegin(), lower.cend(), isSeparator)) return false;
+    return addresses_.contains(lower) || (at > 0 && domains_.contains(lower.mid(at + 1)));
+}
 
 }  // namespace sendwerk

@@ -1,13 +1,22 @@
-// The whitelist of approved recipients: the text of "CMail\WhiteList.mad" with
-// normalised line breaks, in lower case (Windows-1252 letters included). A recipient
-// passes when its lower-case form occurs anywhere in that text; the test knows no
-// lines or separators. A missing file gives an empty whitelist, so nobody passes
-// (except the empty recipient, which then fails the address test); it says so through
+// The whitelist of approved recipients, "CMail\WhiteList.mad": its text with normalised
+// line breaks, in lower case (Windows-1252 letters included), cut into entries at line
+// breaks, commas, semicolons, blanks and tabs.
+//
+// An address (a recipient with "@") passes when it equals an entry, or when an entry
+// without a local part ("@kunde.example" or "kunde.example") names exactly its domain;
+// a part of an entry never approves anything, so a typo does not reach a stranger. An
+// address with a blank or a separator in it equals no entry and has no domain that an
+// entry could approve. The placeholders "Email" and "Notiz", and any other recipient
+// without "@", pass when their lower-case form occurs anywhere in the text (offices
+// rely on that for the placeholders; the others end as "no address" in any case).
+//
+// A missing file gives an empty whitelist, so no address passes; it says so through
 // missing(), for the operator to learn why every order goes to quarantine. Built once
 // per send run; any thread for a built one.
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 namespace sendwerk {
@@ -31,6 +40,8 @@ public:
 
 private:
     QByteArray text_;
+    QSet<QByteArray> addresses_;  // entries with a local part, lower case
+    QSet<QByteArray> domains_;    // entries without one, lower case, without "@"
     bool missing_ = false;
 };
 

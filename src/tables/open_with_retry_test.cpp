@@ -58,7 +58,7 @@ protected:
                                   "C:\\ZUMA\\server\\x"}) {
             const QString native = resolver.native(table);
             office.makeFolder(QFileInfo(native).path().mid(office.root().size() + 1));
-            areas.create(table, {{"DATVER", 'C', 20, 0}, {"NR", 'N', 6, 0}});
+            EXPECT_TRUE(areas.create(table, {{"DATVER", 'C', 20, 0}, {"NR", 'N', 6, 0}}));
         }
     }
     QMap<QChar, QString> drives() const {

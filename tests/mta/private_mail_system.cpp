@@ -1,6 +1,6 @@
 #include "mta/private_mail_system.h"
 
-#include "mta/folder_watch.h"
+#include "support/folder_watch.h"
 #include "support/temp_office.h"
 
 #include <QDir>

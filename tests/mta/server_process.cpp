@@ -1,6 +1,6 @@
 #include "mta/server_process.h"
 
-#include "mta/folder_watch.h"
+#include "support/folder_watch.h"
 
 #include <QFile>
 

@@ -31,7 +31,7 @@ TEST(MailboxOpener, TheSettingsNameTheServerAndItsTls) {
     for (const Case& c : cases) {
         testing::TempOffice office;
         office.write(QStringLiteral("s.conf"), QByteArray("[reports]\n") + c.section + '\n');
-        const Settings settings = Settings::fromFile(office.native(QStringLiteral("s.conf")));
+        const Settings settings = Settings::read(office.native(QStringLiteral("s.conf"))).value();
         const Result<ReportsServer> server = reportsServer(settings, kConnection);
         ASSERT_TRUE(server) << c.section << ": " << server.cause().toStdString();
         EXPECT_EQ(server->account.host, QString::fromLatin1(c.host)) << c.section;
@@ -50,7 +50,7 @@ TEST(MailboxOpener, ASettingThatCannotBeUsedSaysWhy) {
                                 "imap=mail.example.org:993\ntls=ssl"}) {
         testing::TempOffice office;
         office.write(QStringLiteral("s.conf"), QByteArray("[reports]\n") + section + '\n');
-        const Settings settings = Settings::fromFile(office.native(QStringLiteral("s.conf")));
+        const Settings settings = Settings::read(office.native(QStringLiteral("s.conf"))).value();
         const MailboxOpener open = mailboxOpener(settings);
         ASSERT_TRUE(open) << section;
         const Result<QList<MailboxReport>> reports = open(kConnection)->reports();

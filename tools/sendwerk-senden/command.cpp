@@ -107,7 +107,10 @@ std::optional<QString> missingOutbox(const Services& s) {
 // For the tasks that only look: the data root and its outbox. The exit status to end
 // with, or nothing to go on.
 std::optional<int> lookUp(Services& s, const CommandContext& io) {
-    readDataRoot(s.shared, s.context, headlessDialogs(io).tableOpen);
+    if (const Result<> read = readDataRoot(s.shared, s.context, headlessDialogs(io).tableOpen); !read) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: ") + read.cause());
+        return exit_status::StartRefused;
+    }
     if (const std::optional<QString> missing = missingOutbox(s)) {
         printLine(io.err, *missing);
         return exit_status::StartRefused;
@@ -215,8 +218,9 @@ int run(const QStringList& arguments, const CommandContext& io) {
         return exit_status::StartRefused;
     }
     const Settings& settings = loaded.value();
-    // Without a file every office path fails; that is worth saying even when quiet.
-    if (settings.file.isEmpty())
+    // Without a file every office path fails, and a key not understood leaves a setting
+    // at its default: both are worth saying even when quiet.
+    if (settings.file.isEmpty() || !settings.unknown.isEmpty())
         printLine(io.err, QStringLiteral("sendwerk-senden: ") + settings.origin());
     else if (options.output != Output::Quiet)
         printLine(io.out, settings.origin());

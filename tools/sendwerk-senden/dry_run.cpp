@@ -34,6 +34,7 @@ QString verdictText(const RecipientResult& check, const QByteArray& written) {
     case Verdict::Send: return resolved + QStringLiteral(": wird gesendet");
     case Verdict::Quarantine: return QStringLiteral(": Quarantäne (nicht auf der Whitelist)");
     case Verdict::NoAddress: return resolved + QStringLiteral(": ohne Adresse (kein \"@\"), bleibt im Ausgang");
+    case Verdict::NoLookUp: return QStringLiteral(": bleibt im Ausgang (") + check.cause + ')';
     }
     return {};
 }

@@ -25,6 +25,7 @@
 #include "mailserver/mail_server_fixture.h"
 #include "mta/private_mail_system.h"
 #include "platform/clock.h"
+#include "platform/instance_lock.h"
 #include "platform/file_system.h"
 #include "queue/testing/fake_mail_client.h"
 #include "support/memory_stream.h"
@@ -79,7 +80,8 @@ public:
         office.write(QStringLiteral("t/ZUMA/mwstdat.dbf"), "server copy");
         office.makeFolder(QStringLiteral("c/ZUMA"));
         const QString settings = office.native(QStringLiteral("c/ZUMA/MWSTDAT"));
-        dbf::Table::create(settings, {{QStringLiteral("DATVER"), 'C', 40, 0}, {QStringLiteral("F10"), 'C', 10, 0}});
+        EXPECT_TRUE(dbf::Table::create(settings,
+                                       {{QStringLiteral("DATVER"), 'C', 40, 0}, {QStringLiteral("F10"), 'C', 10, 0}}));
         auto table = dbf::Table::open(settings, dbf::ShareMode::Exclusive);
         table.value()->appendBlank();
         table.value()->put(QStringLiteral("DATVER"), "C:\\BUERO\\");
@@ -546,6 +548,44 @@ TEST(SendCommand, AMissingOutboxIsAnErrorNamingItsPath) {
     }
 }
 
+// A settings table cut short has no record and gave the empty data root: the command
+// then worked on an outbox in the folder it was started from and put a send log there.
+// Every task refuses it, naming the table, and nothing there is touched.
+TEST(SendCommand, ASettingsTableWithoutItsRecordIsRefused) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--list"}, QStringList{"--dry-run"}}) {
+        HeadlessOffice o;
+        const QString table = o.office.native(QStringLiteral("c/ZUMA/MWSTDAT.DBF"));
+        ASSERT_TRUE(QFile::resize(table, 32 + 2 * 32 + 1 + 5));  // cut within the record
+        // An outbox in the start folder, as the empty data root would find it.
+        o.office.makeFolder(QStringLiteral("CMail/Ausgang/failure"));
+        o.office.makeFolder(QStringLiteral("CMail/Ausgang/quarantine"));
+        o.office.write(QStringLiteral("CMail/Ausgang/Brief_123456_x.ausg"), "kunde@example.org|||B|||T");
+        o.office.write(QStringLiteral("CMail/WhiteList.mad"), "kunde@example.org,\r\n");
+        const QMap<QString, QString> before = o.tree();
+        const Finished run = o.run(arguments);
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 1) << what;
+        EXPECT_EQ(run.err, "sendwerk-senden: Die Einstellungstabelle " + table +
+                               " enthält keinen Datensatz und so kein Datenverzeichnis (Feld datver).\n")
+            << what;
+        EXPECT_EQ(o.tree(), before) << what;
+        EXPECT_FALSE(o.clientWasStarted()) << what;
+    }
+}
+
+// A key the program does not know leaves its setting at the default: said on stderr,
+// also when quiet.
+TEST(SendCommand, UnknownSettingsAreSaidEvenWhenQuiet) {
+    HeadlessOffice o;
+    QByteArray text = o.office.read(QStringLiteral("sendwerk.conf"));
+    o.office.write(QStringLiteral("sendwerk.conf"), text + "[mail]\nreporto=it@buero.example\n[Druck]\n");
+    const Finished run = o.run({"-q"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "sendwerk-senden: Einstellungen aus " + o.office.native(QStringLiteral("sendwerk.conf")) +
+                           "; unbekannt und nicht beachtet: [mail] reporto, [Druck]\n");
+}
+
 TEST(SendCommand, RefusesToStartWithoutTheServer) {
     HeadlessOffice o;
     QFile::remove(o.office.native(QStringLiteral("t/ZUMA/mwstdat.dbf")));
@@ -569,10 +609,10 @@ TEST(SendCommand, ANamedSettingsFileThatIsMissingRefusesTheStart) {
 
 TEST(SendCommand, NeverRunsBesideARunningCopy) {
     HeadlessOffice o;
-    const QString log = o.office.native(QStringLiteral("c/BUERO/CMail/LOG_SENDWERK"));
-    dbf::Table::create(log, {{QStringLiteral("AUFTRNR"), 'C', 6, 0}});
-    auto held = dbf::Table::open(log, dbf::ShareMode::Shared);  // as the window holds it for its whole run
-    ASSERT_TRUE(held.ok()) << held.cause().toStdString();
+    // The window holds the dispatcher's lock for its whole run.
+    const InstanceLock::Attempt held =
+        InstanceLock::take(o.office.native(QStringLiteral("c/BUERO/CMail/Sendwerk.lock")));
+    ASSERT_EQ(held.outcome, InstanceLock::Outcome::Taken) << held.cause.toStdString();
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org");
     // The window sends meanwhile: nothing is wrong, and quiet, nothing is said.
     for (const QStringList& arguments : {QStringList{}, QStringList{"--requeue", "failure"}}) {

@@ -1,7 +1,7 @@
 // For the queue's tests and benchmarks only: an in-process stand-in for the mail
-// client. Each order mail (a start whose "-results:" is not the report mail's bare
-// name) takes the next planned answer: a result text written at a chosen virtual time
-// after the start, or none at all. Report mails are only recorded. Every start is kept
+// client. Each order mail (a start whose "-results:" is not the report mail's
+// "…\Fehlermail.result") takes the next planned answer: a result text written at a
+// chosen virtual time after the start, or none at all. Report mails are only recorded. Every start is kept
 // with its argument vector, so tests can compare what the client was given.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <deque>
+#include <map>
 #include <optional>
 
 #include "platform/process_starter.h"
@@ -28,12 +29,19 @@ struct PlannedAnswer {
     std::optional<QByteArray> result;  // nothing: the client never answers
     double afterSeconds = 0;
     bool starts = true;  // false: as if the program were missing
+    // Without a result: the client ends at once with this status and says `errors`
+    // on its standard error (it could not reserve its result, say).
+    std::optional<int> endsWith = std::nullopt;
+    QByteArray errors = {};
 
     static PlannedAnswer accepted(double after = 0) { return {kAccepted, after}; }
     static PlannedAnswer failure(double after = 0) { return {kFailure, after}; }
     static PlannedAnswer text(QByteArray body, double after = 0) { return {std::move(body), after}; }
     static PlannedAnswer never() { return {std::nullopt, 0}; }
     static PlannedAnswer missingProgram() { return {std::nullopt, 0, false}; }
+    static PlannedAnswer endsWithout(int status, QByteArray errors) {
+        return {std::nullopt, 0, true, status, std::move(errors)};
+    }
 };
 
 struct ClientStart {
@@ -48,6 +56,9 @@ class FakeMailClient final : public ProcessStarter {
 public:
     FakeMailClient(VirtualClock& clock, const FileSystem& files) : clock_(clock), files_(files) {}
 
+    // The answer for every mail to `recipient`, before any planned one: a restarted
+    // run gets the same answer as the run that was killed.
+    void answerFor(const QByteArray& recipient, PlannedAnswer answer) { byRecipient_[recipient] = std::move(answer); }
     // Answers for the coming order mails, in order; when none is planned, "accepted" at once.
     void plan(PlannedAnswer answer) { planned_.push_back(std::move(answer)); }
     void plan(std::initializer_list<PlannedAnswer> answers) {
@@ -57,8 +68,16 @@ public:
     bool startDetached(const QString& dosProgram, const QList<QByteArray>& arguments) override;
     bool startDetachedWithInput(const QString& dosProgram, const QList<QByteArray>& arguments,
                                 const QByteArray& input) override;
+    std::shared_ptr<const ChildOutcome> startWatched(const QString& dosProgram, const QList<QByteArray>& arguments,
+                                                     const QByteArray& input) override;
     int runAndWait(const QString& dosProgram, const QList<QByteArray>& arguments,
                    const std::function<void()>& whileWaiting = {}) override;
+
+    // Notes each order mail as a line "<result file name> <recipient>" in the native
+    // file `path` before it is taken: what a killed process sent is counted too.
+    void keepLedger(QString path) { ledger_ = std::move(path); }
+    // The ledger's lines, as recipient → how many mails it got.
+    static std::map<QByteArray, int> mailsPerRecipient(const QString& ledger);
 
     const QList<ClientStart>& orderMails() const { return orderMails_; }
     const QList<ClientStart>& reportMails() const { return reportMails_; }
@@ -67,8 +86,12 @@ private:
     VirtualClock& clock_;
     const FileSystem& files_;
     std::deque<PlannedAnswer> planned_;
+    std::map<QByteArray, PlannedAnswer> byRecipient_;
     QList<ClientStart> orderMails_;
     QList<ClientStart> reportMails_;
+    QString ledger_;
+    // How the last order mail's client ended, for startWatched().
+    std::shared_ptr<ChildOutcome> lastOutcome_;
 };
 
 }  // namespace testing

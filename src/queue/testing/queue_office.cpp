@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <stdexcept>
+
 #include "dbf/ntx_builder.h"
 #include "dbf/table.h"
 #include "queue/send_log.h"
@@ -25,8 +27,8 @@ QueueOffice::QueueOffice(bool withSendLog)
     office.write(QStringLiteral("ZUMA/CMail/Verbindung.dat"), kConnection);
     shared.screen = screen.parts();
     if (withSendLog) {
-        createSendLog(areas, shared.cDatver);
-        openSendLogAlone(areas, shared.cDatver);
+        for (const Result<>& step : {createSendLog(areas, shared.cDatver), openSendLog(areas, shared.cDatver)})
+            if (!step) throw std::runtime_error("the little office's send log: " + step.cause().toStdString());
     }
 }
 
@@ -40,9 +42,10 @@ void QueueOffice::writeWhitelist(const QByteArray& content) const {
 
 void QueueOffice::writeOrderTable(const QList<OrderRow>& rows) const {
     const QString table = office.native(QStringLiteral("ZUMA/best"));
-    dbf::Table::create(table, {{QStringLiteral("AUFTRNR"), 'N', 6, 0},
-                               {QStringLiteral("ANSP_KTOI"), 'C', 60, 0},
-                               {QStringLiteral("NOTIZ"), 'M', 10, 0}});
+    const Result<> created = dbf::Table::create(table, {{QStringLiteral("AUFTRNR"), 'N', 6, 0},
+                                                        {QStringLiteral("ANSP_KTOI"), 'C', 60, 0},
+                                                        {QStringLiteral("NOTIZ"), 'M', 10, 0}});
+    if (!created) throw std::runtime_error("the order table: " + created.cause().toStdString());
     std::unique_ptr<dbf::Table> best;
     best = std::move(dbf::Table::open(table, dbf::ShareMode::Exclusive).value());
     for (const OrderRow& row : rows) {

@@ -1,4 +1,4 @@
-#include "mta/folder_watch.h"
+#include "support/folder_watch.h"
 
 #include <QFile>
 

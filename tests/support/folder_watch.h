@@ -1,4 +1,4 @@
-// Waiting for something the private servers do, by condition and never for a fixed time:
+// Waiting for something a private server or a child process does, by condition and never for a fixed time:
 // `done` is asked at once, again whenever something is created, written, moved or removed
 // directly inside one of `folders` (inotify), and at least every `tick` for what the
 // folders do not show. Returns as soon as `done` holds, false when `limit` passes first.
