@@ -8,9 +8,7 @@
 //   mails sent twice       extra mails to a recipient of an order, per kill (goal: at
 //                          most the one recipient in flight)
 //   leftovers              after the restart: temporary files, order journals,
-//                          set-aside results ("….result.alt"), results in the outbox;
-//                          counted once every mail client the killed run left at work
-//                          has ended (a live client's reservation is no leftover)
+//                          set-aside results ("….result.alt"), results in the outbox
 //
 // Two mail clients, one after the other:
 //   - the in-process fake on the virtual clock; every start is noted in a ledger file
@@ -18,8 +16,10 @@
 //   - the real cmail against the loopback SMTP server (STARTTLS, AUTH, one address
 //     refused with 550); what the server received is what was sent. The run's pauses
 //     stay virtual, and each client is waited for before the run goes on, so the run
-//     finds the result a real client wrote in real time. The killed run and the restart
-//     are separate processes, as after a real crash.
+//     finds the result a real client wrote in real time. A client that the killed run
+//     started just before the kill (an order's or the error report's) is waited for
+//     before the restart, as the restart's real pauses would: its virtual ones would
+//     not. The killed run and the restart are separate processes, as after a real crash.
 // Prints figures, asserts nothing.
 #include <QDirIterator>
 #include <QFile>
@@ -106,9 +106,9 @@ void count(const QueueOffice& o, const std::map<QByteArray, int>& sends, Figures
     while (it.hasNext()) f.leftovers += isLeftover(QFileInfo(it.next()), outbox) ? 1 : 0;
 }
 
-// The mail clients that killed runs left at work, now children of this process: a kill
-// just after a client started (the error report's, say) leaves it sending alone, and it
-// holds its result reservation until it commits it.
+// The mail clients that a killed run left at work, now children of this process: a kill
+// just after a client started leaves it sending alone, holding its result reservation
+// until it commits it.
 std::vector<pid_t> orphanedClients() {
     std::vector<pid_t> clients;
     for (const QString& thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -147,8 +147,8 @@ Figures killAtEveryStep(const std::function<void(QueueOffice&)>& prepare,
         }
         killed.kill();
         ++f.kills;
-        restart(o);
         awaitOrphanedClients();
+        restart(o);
         count(o, sends(o), f);
     }
     return f;
@@ -191,7 +191,7 @@ Figures withTheFake() {
 // The platform's starter, but each client started with the password (order and report
 // mails) is waited for, at most its time budget, before the run goes on, so the run
 // finds its result. A kill can still fall between a client's start and this wait; that
-// client is waited for before the figures are counted (awaitOrphanedClients).
+// client is waited for before the restart (awaitOrphanedClients).
 class WaitingStarter final : public ProcessStarter {
 public:
     explicit WaitingStarter(const FileSystem& files) : starter_(files, {}) {}
