@@ -16,8 +16,10 @@
 //   - the real cmail against the loopback SMTP server (STARTTLS, AUTH, one address
 //     refused with 550); what the server received is what was sent. The run's pauses
 //     stay virtual, and each client is waited for before the run goes on, so the run
-//     finds the result a real client wrote in real time. The killed run and the restart
-//     are separate processes, as after a real crash.
+//     finds the result a real client wrote in real time. A client that the killed run
+//     started just before the kill (an order's or the error report's) is waited for
+//     before the restart, as the restart's real pauses would: its virtual ones would
+//     not. The killed run and the restart are separate processes, as after a real crash.
 // Prints figures, asserts nothing.
 #include <QDirIterator>
 #include <QFile>
@@ -28,6 +30,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include "mailserver/mail_server_fixture.h"
 #include "platform/child_reaper.h"
@@ -100,6 +106,27 @@ void count(const QueueOffice& o, const std::map<QByteArray, int>& sends, Figures
     while (it.hasNext()) f.leftovers += isLeftover(QFileInfo(it.next()), outbox) ? 1 : 0;
 }
 
+// The mail clients that a killed run left at work, now children of this process: a kill
+// just after a client started leaves it sending alone, holding its result reservation
+// until it commits it.
+std::vector<pid_t> orphanedClients() {
+    std::vector<pid_t> clients;
+    for (const QString& thread : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(thread));
+        if (!children.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& pid : children.readAll().simplified().split(' ')) {
+            QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "cmail") clients.push_back(pid.toInt());
+        }
+    }
+    return clients;
+}
+
+// Waits until each of them has ended, which its time budget bounds, and reaps it.
+void awaitOrphanedClients() {
+    for (const pid_t client : orphanedClients()) ::waitpid(client, nullptr, 0);
+}
+
 // Kills a fresh office's run at each file change in turn and restarts it. `prepare`
 // readies the office, `run` is one send run (in the traced child and, for the restart,
 // wherever the client needs it), `sends` counts what went out once the restart is done.
@@ -107,6 +134,8 @@ Figures killAtEveryStep(const std::function<void(QueueOffice&)>& prepare,
                         const std::function<RunEnd(QueueOffice&)>& run,
                         const std::function<void(QueueOffice&)>& restart,
                         const std::function<std::map<QByteArray, int>(QueueOffice&)>& sends) {
+    // The clients of a killed run come to this process, not to init, so it can wait for them.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     Figures f;
     for (int kill = 1;; ++kill) {
         QueueOffice o;
@@ -118,6 +147,7 @@ Figures killAtEveryStep(const std::function<void(QueueOffice&)>& prepare,
         }
         killed.kill();
         ++f.kills;
+        awaitOrphanedClients();
         restart(o);
         count(o, sends(o), f);
     }
@@ -159,8 +189,9 @@ Figures withTheFake() {
 // --- the real cmail and the loopback server --------------------------------------------
 
 // The platform's starter, but each client started with the password (order and report
-// mails) is waited for, at most its time budget, before the run goes on: when the
-// figures are counted, no client is at work any more.
+// mails) is waited for, at most its time budget, before the run goes on, so the run
+// finds its result. A kill can still fall between a client's start and this wait; that
+// client is waited for before the restart (awaitOrphanedClients).
 class WaitingStarter final : public ProcessStarter {
 public:
     explicit WaitingStarter(const FileSystem& files) : starter_(files, {}) {}
