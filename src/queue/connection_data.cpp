@@ -56,7 +56,14 @@ ConnectionRead parseConnectionData(const QByteArray& fileText) {
 }
 
 ConnectionRead readConnectionData(const QString& cDatver, const FileSystem& files) {
-    return parseConnectionData(files.readWhole(cDatver + QStringLiteral("CMail\\Verbindung.dat")));
+    const Result<QByteArray> text = files.readOrEmpty(cDatver + QStringLiteral("CMail\\Verbindung.dat"));
+    if (!text) return {.unreadable = text.cause()};
+    return parseConnectionData(*text);
+}
+
+QString ConnectionRead::shortfall() const {
+    if (!unreadable.isEmpty()) return QStringLiteral("Verbindungsdaten nicht lesbar: ") + unreadable;
+    return QStringLiteral("Verbindungsdaten unvollständig: %1 von 6 Werten in CMail\\Verbindung.dat").arg(valueCount);
 }
 
 Result<QByteArray> connectionTextForEditing(const QString& cDatver, const FileSystem& files) {

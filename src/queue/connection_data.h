@@ -1,7 +1,8 @@
 // The mail server account from "CMail\Verbindung.dat": six values, one per line, in
 // the file's bytes (Windows-1252, handed to the mail client unchanged). Read afresh at
 // every send run. A file with fewer than six values gives no connection data, so a run
-// never starts with missing values; surplus lines are ignored.
+// never starts with missing values; surplus lines are ignored. A file that is there but
+// cannot be read gives none either, and says why.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +28,11 @@ struct ConnectionData {
 struct ConnectionRead {
     std::optional<ConnectionData> data;  // empty when fewer than six values were found
     int valueCount = 0;                  // lines found in the file
+    QString unreadable{};                // why a file that is there could not be read
+
+    // Without data: what is wrong, in one German sentence without the final stop. A file
+    // that cannot be read says so with its cause, rather than "0 of 6 values".
+    QString shortfall() const;
 };
 
 // Before every LF that is not the first character and does not follow a CR, a CR is

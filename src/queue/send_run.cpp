@@ -280,17 +280,15 @@ void noAnswerReport(Shared& shared, QueueContext& context, const ConnectionData&
                               500, 500);
 }
 
-QString incompleteConnectionText(int valueCount) {
-    return CRLF + QStringLiteral("Verbindungsdaten unvollständig: ") + QString::number(valueCount) +
-           QStringLiteral(" von 6 Werten in CMail\\Verbindung.dat.") + CRLF +
-           QStringLiteral("Es wurde nichts gesendet.");
+QString incompleteConnectionText(const ConnectionRead& connection) {
+    return CRLF + connection.shortfall() + QLatin1Char('.') + CRLF + QStringLiteral("Es wurde nichts gesendet.");
 }
 
 RunEnd workOutbox(Shared& shared, QueueContext& context) {
     context.errorReport = ErrorReport::NotNeeded;
     const ConnectionRead connection = readConnectionData(shared.cDatver, context.files);
     if (!connection.data) {
-        shared.screen.oMle1->setData(incompleteConnectionText(connection.valueCount));
+        shared.screen.oMle1->setData(incompleteConnectionText(connection));
         return RunEnd::NoConnectionData;
     }
     QStringList workList = context.files.list(orderPattern(shared.cDatver, Folder::Outbox));

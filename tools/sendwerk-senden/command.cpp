@@ -163,8 +163,7 @@ int readReports(Services& s, const Options& options, const CommandContext& io, c
     }
     const ConnectionRead connection = readConnectionData(s.shared.cDatver, s.files);
     if (!connection.data) {
-        printLine(io.err, QStringLiteral("sendwerk-senden: Verbindungsdaten unvollständig: %1 von 6 Werten")
-                              .arg(connection.valueCount));
+        printLine(io.err, QStringLiteral("sendwerk-senden: ") + connection.shortfall());
         return exit_status::NoConnectionData;
     }
     s.context.reportLine = [&io](const QString& line) { printLine(io.out, line); };

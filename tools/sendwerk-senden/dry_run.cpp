@@ -79,10 +79,7 @@ public:
             text += QStringLiteral("ACHTUNG: %1 fehlt, jeder Empfänger käme in die Quarantäne.\n")
                         .arg(Whitelist::path(cDatver_));
         if (!connection_.data)
-            text += QStringLiteral(
-                        "ACHTUNG: Verbindungsdaten unvollständig (%1 von 6 Werten in CMail\\Verbindung.dat): "
-                        "eine Sende-Runde sendete nichts.\n")
-                        .arg(connection_.valueCount);
+            text += QStringLiteral("ACHTUNG: %1; eine Sende-Runde sendete nichts.\n").arg(connection_.shortfall());
         for (const QString& F : orders) text += order(F);
         return text;
     }
