@@ -26,9 +26,9 @@ struct ConnectionData {
 };
 
 struct ConnectionRead {
-    std::optional<ConnectionData> data;  // empty when fewer than six values were found
-    int valueCount = 0;                  // lines found in the file
-    QString unreadable{};                // why a file that is there could not be read
+    std::optional<ConnectionData> data{};  // empty when fewer than six values were found
+    int valueCount = 0;                    // lines found in the file
+    QString unreadable{};                  // why a file that is there could not be read
 
     // Without data: what is wrong, in one German sentence without the final stop. A file
     // that cannot be read says so with its cause, rather than "0 of 6 values".

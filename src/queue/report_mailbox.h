@@ -32,12 +32,12 @@ enum class DeliveryEvent {
 
 struct DeliveryNotice {
     DeliveryEvent event = DeliveryEvent::Other;
-    QString envid;              // the envelope id the report names; may be empty
-    QString messageId;          // of the mail reported on, without angle brackets; may be empty
-    QString recipient;          // the final recipient as the report names it
-    QString originalRecipient;  // the address as it was given (ORCPT); may be empty
-    QString status;             // the enhanced status code, "5.1.1"; may be empty
-    QString diagnostic;         // the remote server's words
+    QString envid{};              // the envelope id the report names; may be empty
+    QString messageId{};          // of the mail reported on, without angle brackets; may be empty
+    QString recipient{};          // the final recipient as the report names it
+    QString originalRecipient{};  // the address as it was given (ORCPT); may be empty
+    QString status{};             // the enhanced status code, "5.1.1"; may be empty
+    QString diagnostic{};         // the remote server's words
 };
 
 struct MailboxReport {

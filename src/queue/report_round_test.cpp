@@ -195,7 +195,8 @@ TEST_F(ReportRoundTest, AReportReadAgainIsRecordedOnceAndABounceNeverOverwritesA
     readDeliveryReports(o.shared, o.context, ConnectionData{});
     ASSERT_EQ(o.filesIn(QStringLiteral("Ausgang/failure")).size(), 2);
     // The move failed the first time, say: the same report comes again.
-    o.files.writeWhole(QStringLiteral("C:\\ZUMA\\CMail\\Ausgang\\failure\\Brief_100001_x.ausg"), "korrigiert");
+    ASSERT_TRUE(
+        o.files.writeWhole(QStringLiteral("C:\\ZUMA\\CMail\\Ausgang\\failure\\Brief_100001_x.ausg"), "korrigiert"));
     inbox = again;
     const ReportRound round = readDeliveryReports(o.shared, o.context, ConnectionData{});
     EXPECT_EQ(round.handled, 1);
