@@ -26,11 +26,14 @@ build: deps configure
 test: build
 	ctest --test-dir $(BUILD) -j2 --output-on-failure
 
-# The core (everything below the window) built with ASan + UBSan.
+# The core (everything below the window) built with ASan + UBSan; the leaks of libraries
+# that are not ours are listed in tests/lsan-suppressions.txt (the programs the tests
+# start inherit the setting).
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSENDWERK_SANITIZE=ON -DSENDWERK_GUI=OFF -DSENDWERK_BENCH=OFF
 	cmake --build $(ASAN_BUILD)
-	ctest --test-dir $(ASAN_BUILD) -j2 -L core --output-on-failure
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt \
+	  ctest --test-dir $(ASAN_BUILD) -j2 -L core --output-on-failure
 
 demo: build
 	scripts/demo $(BUILD)

@@ -14,4 +14,9 @@ struct Shared;
 
 void showSendLog(Shared& shared, BrowserContext& context, const MessageBox& message);
 
+// Alt+Z: the delivery table (queue/delivery_table.h) in the same browser. Before the
+// first report there is none: the operator is told so, and nothing else happens; a table
+// that cannot be opened is named in a message box and the program goes on.
+void showDeliveryTable(Shared& shared, BrowserContext& context, const MessageBox& message);
+
 }  // namespace sendwerk

@@ -7,6 +7,7 @@
 
 #include "browse/entry_settings.h"
 #include "dbf/work_areas.h"
+#include "queue/delivery_table.h"
 #include "queue/send_log.h"
 #include "state/shared.h"
 #include "support/temp_office.h"
@@ -62,6 +63,27 @@ TEST(LogBrowser, TheEndButtonPressedWhileTheLogWasOpenEndsTheProgramAfterIt) {
         EXPECT_TRUE(o.messages.isEmpty());
         EXPECT_EQ(o.quitQueued(), endPressed) << endPressed;
     }
+}
+
+// Alt+Z before the first report: a word for the operator, and the program goes on.
+TEST(DeliveryBrowser, BeforeTheFirstReportTheOperatorIsToldAndNothingEnds) {
+    LogOffice o;
+    showDeliveryTable(o.shared, o.context, o.message);
+    ASSERT_EQ(o.messages.size(), 1);
+    EXPECT_TRUE(o.messages[0].contains("ZUSTELLUNG.DBF gibt es noch nicht")) << o.messages[0].toStdString();
+    EXPECT_EQ(o.shared.nBeenden, 0);
+    EXPECT_FALSE(o.quitQueued());
+}
+
+TEST(DeliveryBrowser, TheDeliveryTableOpensInTheBrowser) {
+    LogOffice o;
+    o.office.makeFolder("ZUMA/CMail");
+    ASSERT_TRUE(openDeliveryTable(o.areas, o.shared.cDatver));
+    QTimer::singleShot(0, [&] { o.events.postEvent(event::Quit, 0, 0, nullptr); });
+    showDeliveryTable(o.shared, o.context, o.message);
+    EXPECT_TRUE(o.messages.isEmpty()) << o.messages.join(' ').toStdString();
+    // The round's own area stays open: the browser took one of its own.
+    EXPECT_TRUE(o.areas.isOpen(kDeliveryTableArea));
 }
 
 }  // namespace

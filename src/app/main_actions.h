@@ -31,6 +31,8 @@ public:
     // The pace of the send runs and the provider's limits, for the title
     // ("Tempo: fast, höchstens 500 je Stunde"); empty: none is shown.
     virtual QString pace() = 0;
+    // The delivery table (CMail\ZUSTELLUNG.DBF) in the same browser; returns when it has closed.
+    virtual void openDeliveryBrowser() = 0;
     // The tone of a timed run.
     virtual void tone() = 0;
     // Commit and close all tables, select work area 1, end the process at once.

@@ -106,6 +106,7 @@ MainLoop::Next MainLoop::applyKeyCommand(int keyCode) {
         applyPresentation(*window_.oXbpBH, {{presentation::ActiveColour, 0}});
         break;
     case key::AltL: actions_.openLogBrowser(); break;
+    case key::AltZ: actions_.openDeliveryBrowser(); break;
     // Left to the program: the report panes are not saved anywhere.
     case key::AltW:
     case key::CtrlW: break;

@@ -58,6 +58,7 @@ TEST(MainLoop, KeyCommands) {
         {"F1", key::F1, 0, {"editor " + root + "F1.txt | " + kTitle}},
         {"Ctrl+F1", key::CtrlF1, 0, {"notepad " + root + "F1.txt"}},
         {"Alt+L", key::AltL, 0, {"browser"}},
+        {"Alt+Z", key::AltZ, 0, {"delivery browser"}},
         {"Alt+C", key::AltC, 0, {"NotAus"}},
         {"Ctrl+E in failure pane", key::CtrlE, 2, {"editor " + root + "Ausgang\\failure\\A_123456_x.ausg | " + kTitle}},
         {"Ctrl+N in quarantine pane", key::CtrlN, 3, {"notepad " + root + "Ausgang\\quarantine\\A_123456_x.ausg"}},
@@ -290,6 +291,7 @@ TEST(MainLoop, ATickWhileAWindowIsOpenIsRememberedAndRunsWhenItCloses) {
     };
     const Case cases[] = {
         {"the log window (Alt+L)", key::AltL, "browser"},
+        {"the delivery table (Alt+Z)", key::AltZ, "delivery browser"},
         {"the help text in the editor (F1)", key::F1, "editor C:\\ZUMA\\CMail\\F1.txt | " + kTitle},
         {"the help text in the desktop editor (Ctrl+F1)", key::CtrlF1, "notepad C:\\ZUMA\\CMail\\F1.txt"},
     };

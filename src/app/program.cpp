@@ -25,6 +25,7 @@
 #include "config/message_dialog.h"
 #include "config/text_editor.h"
 #include "dbf/work_areas.h"
+#include "mailreports/mailbox_opener.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
@@ -43,7 +44,9 @@ namespace {
 
 // Everything Main works with, alive for the whole run.
 struct Services {
-    explicit Services(Settings read) : settings(std::move(read)) {}
+    explicit Services(Settings read) : settings(std::move(read)) {
+        queue.openReportMailbox = mailreports::mailboxOpener(settings);
+    }
 
     Settings settings;
     PathResolver resolver = PathResolver::fromSettings(settings);
@@ -153,7 +156,8 @@ void Main(Services& s, GuardedApplication& app) {
     BrowserContext browser{s.events, s.areas, s.entry, [&app] { app.rethrowPending(); }};
     QueueActions actions(
         s.shared, s.queue, std::ref(s.tone), s.whileBusy(), [&s] { NotAus(s.areas); }, textEditorFor(editor),
-        [&s, &browser, message] { showSendLog(s.shared, browser, message); });
+        [&s, &browser, message] { showSendLog(s.shared, browser, message); },
+        [&s, &browser, message] { showDeliveryTable(s.shared, browser, message); });
     runMainWindow(s, app, actions);
     closeAllTables(s.areas);
 }

@@ -14,14 +14,16 @@
 namespace sendwerk {
 
 QueueActions::QueueActions(Shared& shared, QueueContext& context, Tone tone, std::function<void()> keepPainting,
-                           std::function<void()> notAus, TextEditorOpener textEditor, std::function<void()> logBrowser)
+                           std::function<void()> notAus, TextEditorOpener textEditor, std::function<void()> logBrowser,
+                           std::function<void()> deliveryBrowser)
     : shared_(shared),
       context_(context),
       tone_(std::move(tone)),
       keepPainting_(std::move(keepPainting)),
       notAus_(std::move(notAus)),
       textEditor_(std::move(textEditor)),
-      logBrowser_(std::move(logBrowser)) {}
+      logBrowser_(std::move(logBrowser)),
+      deliveryBrowser_(std::move(deliveryBrowser)) {}
 
 void QueueActions::senden() { Senden(shared_, context_); }
 
@@ -46,6 +48,9 @@ void QueueActions::openLogBrowser() {
 }
 
 QString QueueActions::pace() { return context_.pace.titleText(); }
+void QueueActions::openDeliveryBrowser() {
+    if (deliveryBrowser_) deliveryBrowser_();
+}
 
 void QueueActions::tone() {
     if (tone_) tone_(1000, 9 / 18.2);

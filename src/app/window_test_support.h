@@ -61,6 +61,10 @@ public:
         if (whileOpen) whileOpen();
     }
     QString pace() override { return paceText; }
+    void openDeliveryBrowser() override {
+        calls << QStringLiteral("delivery browser");
+        if (whileOpen) whileOpen();
+    }
     void tone() override { calls << QStringLiteral("tone"); }
     void notAus() override { calls << QStringLiteral("NotAus"); }
 

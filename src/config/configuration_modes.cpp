@@ -27,9 +27,10 @@ QString withNative(const FileSystem& files, const QString& dosPath) {
 QString connectionDataMode(const QString& cDatver, const EditorEnvironment& env) {
     const QString copy = cDatver + QStringLiteral("CMail\\Verbindungs.daten");
     const QString sendRunFile = cDatver + QStringLiteral("CMail\\Verbindung.dat");
+    const Result<QByteArray> text = connectionTextForEditing(cDatver, env.files);
+    if (!text) return QStringLiteral("Die Verbindungsdaten werden nicht geöffnet: ") + text.cause();
     const std::optional<FileSystem::Stamp> before = env.files.stamp(copy);
-    const QString text = decode1252(connectionTextForEditing(cDatver, env.files));
-    Modaldialog_FM(env, copy, QStringLiteral("Verbindungsdaten eingeben/ändern"), nullptr, 800, 600, text);
+    Modaldialog_FM(env, copy, QStringLiteral("Verbindungsdaten eingeben/ändern"), nullptr, 800, 600, decode1252(*text));
     const std::optional<FileSystem::Stamp> after = env.files.stamp(copy);
     if (!after || after == before)
         return QStringLiteral("Die Verbindungsdaten wurden nicht gespeichert; die Sende-Runde liest weiter ") +
@@ -40,15 +41,26 @@ QString connectionDataMode(const QString& cDatver, const EditorEnvironment& env)
            QStringLiteral(", bis Sie diese Datei durch die gespeicherte ersetzen.");
 }
 
+// The whitelist's text with normalised line breaks (a missing file is empty). One that
+// cannot be read is no empty list, which a save would make it: the message says why,
+// and nothing is opened.
+std::optional<QString> whitelistText(const QString& cDatver, const EditorEnvironment& env) {
+    const Result<QByteArray> text = env.files.readOrEmpty(cDatver + kWhitelist);
+    if (text) return decode1252(normaliseLineBreaks(*text));
+    env.message(QStringLiteral("Die Whitelist wird nicht geöffnet: ") + text.cause());
+    return std::nullopt;
+}
+
 void whitelistEditMode(const QString& cDatver, const EditorEnvironment& env) {
-    const QString path = cDatver + kWhitelist;
-    const QString text = decode1252(normaliseLineBreaks(env.files.readWhole(path)));
-    Modaldialog_FM(env, path, kWhitelistTitle, nullptr, 600, 600, text);
+    if (const std::optional<QString> text = whitelistText(cDatver, env))
+        Modaldialog_FM(env, cDatver + kWhitelist, kWhitelistTitle, nullptr, 600, 600, *text);
 }
 
 // False when there was nothing to import (the message told why). The export is set
 // aside before the editor opens, so closing without a save asks first.
 bool whitelistImportMode(const QString& cDatver, const EditorEnvironment& env) {
+    // Checked first: the export is not set aside for a list that cannot be opened.
+    if (!whitelistText(cDatver, env)) return false;
     const Result<AddressImport> imported = importNewAddresses(cDatver, env.files, env.dialog.clock);
     if (!imported.ok()) {
         env.message(imported.cause());

@@ -256,5 +256,41 @@ TEST_F(ConfigurationMode, AnExportThatCannotBeSetAsideStaysAndIsSaid) {
     EXPECT_EQ(messages[1], kClosing);
 }
 
+// A file that could not be read opened as an empty editor (the import even set its
+// export aside first), and a save replaced the whole whitelist. No editor opens now;
+// the message names the file and why, and the export stays where it was.
+TEST_F(ConfigurationMode, AFileThatCannotBeReadOpensNoEditor) {
+    const QByteArray exportText = "Nr,Name,Vorname,Ort,EMail\r\n1,A,B,Ort,b@x.de\r\n";
+    const struct {
+        const char* name;
+        StartMode mode;
+        const char* unreadable;  // a folder of the file's name: it is there and cannot be read
+        QString said;            // the start of the first message
+        qsizetype messages;
+    } cases[] = {
+        {"whitelist", StartMode::WhitelistEdit, "WhiteList.mad", "Die Whitelist wird nicht geöffnet: ", 2},
+        {"import", StartMode::WhitelistImport, "WhiteList.mad", "Die Whitelist wird nicht geöffnet: ", 1},
+        {"connection data", StartMode::ConnectionData, "Verbindung.dat",
+         "Die Verbindungsdaten werden nicht geöffnet: ", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempOffice fresh;
+        FileSystem freshFiles{PathResolver(fresh.drives())};
+        EditorEnvironment on{env.dialog, freshFiles, env.message, {}, env.askYesNo};
+        fresh.makeFolder(QStringLiteral("ZUMA/CMail/") + QString::fromLatin1(c.unreadable));
+        fresh.write("ZUMA/CMail/NeueWMails.csv", exportText);
+        messages.clear();
+        EXPECT_FALSE(run(c.mode, saveAndClose, on));
+        ASSERT_EQ(messages.size(), c.messages);
+        EXPECT_TRUE(messages[0].startsWith(c.said)) << messages[0].toStdString();
+        EXPECT_TRUE(
+            messages[0].contains(fresh.native(QStringLiteral("ZUMA/CMail/") + QString::fromLatin1(c.unreadable))))
+            << messages[0].toStdString();
+        EXPECT_EQ(fresh.read("ZUMA/CMail/NeueWMails.csv"), exportText);
+        EXPECT_FALSE(fresh.exists("ZUMA/CMail/NeueWMails.old"));
+    }
+}
+
 }  // namespace
 }  // namespace sendwerk

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "queue/connection_data.h"
 
 namespace sendwerk {
 namespace {
@@ -19,9 +20,14 @@ QString describeCharacters(const QString& characters) {
 
 }  // namespace
 
-QString editorTextFor(const FileSystem& files, const QString& cDatei, const QString& aText, const QString& cNeu) {
+Result<QString> editorTextFor(const FileSystem& files, const QString& cDatei, const QString& aText,
+                              const QString& cNeu) {
     if (!aText.isEmpty()) return aText;
-    return decode1252(files.readWhole(cDatei)) + cNeu;
+    const Result<QByteArray> content = files.readOrEmpty(cDatei);
+    if (content) return decode1252(*content) + cNeu;
+    return Failure{QStringLiteral("Die Datei wird nicht geöffnet, denn sie kann nicht gelesen werden (ein "
+                                  "Speichern würde sie ersetzen): ") +
+                   content.cause()};
 }
 
 Result<void> saveEditorText(const FileSystem& files, const QString& cDatei, const QString& text) {
@@ -30,7 +36,9 @@ Result<void> saveEditorText(const FileSystem& files, const QString& cDatei, cons
         return Failure{QStringLiteral("Der Text wurde nicht gespeichert. Diese Zeichen kann die Datei %1 nicht "
                                       "aufnehmen (Windows-1252): %2")
                            .arg(cDatei, describeCharacters(encoded.unmappable))};
-    if (const Result<> written = files.writeWhole(cDatei, encoded.bytes); !written.ok())
+    // The connection data hold the password: for their owner's eyes only.
+    const std::optional<mode_t> mode = holdsPassword(cDatei) ? std::optional<mode_t>(0600) : std::nullopt;
+    if (const Result<> written = files.writeWhole(cDatei, encoded.bytes, mode); !written.ok())
         return Failure{QStringLiteral("Der Text wurde nicht gespeichert: ") + written.cause()};
     return {};
 }

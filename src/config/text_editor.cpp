@@ -122,8 +122,12 @@ QString Modaldialog_FM(const EditorEnvironment& env, const QString& cString, con
                        int nXsize, int nYsize, const QString& aText, const QString& cNeu, const QString& dropQuestion) {
     const FocusKeeper focus;
     const QString title = titleWithHint(cTitle, cString, TitleHints::TextOrAddresses);
-    const QString text = editorTextFor(env.files, cString, aText, cNeu);
-    Editor editor(env, cString, title, oDlg1, nXsize, nYsize, text, dropQuestion);
+    const Result<QString> text = editorTextFor(env.files, cString, aText, cNeu);
+    if (!text) {
+        if (env.message) env.message(text.cause());
+        return {};
+    }
+    Editor editor(env, cString, title, oDlg1, nXsize, nYsize, *text, dropQuestion);
     return editor.run();
 }
 

@@ -66,6 +66,17 @@ protected:
     QLineEdit other{&owner};
 };
 
+// A file that cannot be read is not opened as an empty text (a save would replace it):
+// the operator is told why, and no editor window comes up.
+TEST_F(TextEditorTest, AFileThatCannotBeReadIsNotOpened) {
+    office.makeFolder("ZUMA/CMail/F1.txt");
+    EXPECT_EQ(Modaldialog_FM(env, QStringLiteral("C:\\ZUMA\\CMail\\F1.txt"), kEditorTitle, &owner, 800, 600), "");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Die Datei wird nicht geöffnet"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("F1.txt"))) << messages[0].toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(TextEditorTest, OpensCentredAndModalOnTheFileAndGivesTheFocusBack) {
     office.write("ZUMA/CMail/WhiteList.mad", "kunde@example.org,\r\n");
     owner.activateWindow();

@@ -47,7 +47,9 @@ TEST(CodePages, KnownCharactersBothWays) {
             const QByteArray bytes(1, char(byte));
             EXPECT_EQ(encoded.bytes, bytes) << page.name << " U+" << std::hex << int(c.unicode);
             EXPECT_TRUE(encoded.complete()) << page.name << " U+" << std::hex << int(c.unicode);
-            if (page.decode) EXPECT_EQ(page.decode(bytes), text) << page.name << " byte " << std::hex << byte;
+            if (page.decode) {
+                EXPECT_EQ(page.decode(bytes), text) << page.name << " byte " << std::hex << byte;
+            }
         }
     }
 }
@@ -71,7 +73,9 @@ TEST(CodePages, EveryByteStandsForExactlyOneCharacter) {
         EXPECT_EQ(charactersOf.size(), 256u) << page.name;
         for (const auto& [byte, characters] : charactersOf) {
             EXPECT_EQ(characters.size(), 1) << page.name << " byte " << std::hex << byte;
-            if (page.decode) EXPECT_EQ(page.decode(QByteArray(1, char(byte))), characters) << page.name;
+            if (page.decode) {
+                EXPECT_EQ(page.decode(QByteArray(1, char(byte))), characters) << page.name;
+            }
         }
     }
     QByteArray all;

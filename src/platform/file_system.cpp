@@ -109,8 +109,9 @@ Result<> replaceAtomically(const QString& target, std::optional<mode_t> mode,
         ::unlink(encoded(temporary).constData());
         return Result<>(Failure{QStringLiteral("%1 nicht zu schreiben: %2").arg(target, why)});
     };
-    if (const QString why = fill(file.get()); !why.isEmpty()) return fail(why);
+    // Before the content: a file for its owner only is never readable by others.
     if (mode) ::fchmod(file.get(), *mode);
+    if (const QString why = fill(file.get()); !why.isEmpty()) return fail(why);
     if (::fsync(file.get()) != 0 || file.close() != 0) return fail(cause(errno));
     const int renamed = replacing == FileSystem::Replacing::Yes
                             ? (::rename(encoded(temporary).constData(), encoded(target).constData()) == 0 ? 0 : errno)
@@ -211,6 +212,15 @@ Result<QByteArray> FileSystem::read(const QString& dosPath) const {
     return readRest(file.get(), path);
 }
 
+Result<QByteArray> FileSystem::readOrEmpty(const QString& dosPath) const {
+    const QString path = resolver_.native(dosPath);
+    if (path.isEmpty()) return Failure{unmapped(dosPath)};
+    Descriptor file(::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid() && errno == ENOENT) return QByteArray();
+    if (!file.valid()) return Failure{QStringLiteral("%1 nicht zu lesen: %2").arg(path, cause(errno))};
+    return readRest(file.get(), path);
+}
+
 Result<FileSystem::Snapshot> FileSystem::readSnapshot(const QString& dosPath) const {
     const QString path = resolver_.native(dosPath);
     if (path.isEmpty()) return Failure{unmapped(dosPath)};
@@ -239,10 +249,10 @@ Result<> FileSystem::appendSynced(const QString& dosPath, const QByteArray& byte
     return {};
 }
 
-Result<> FileSystem::writeWhole(const QString& dosPath, const QByteArray& bytes) const {
+Result<> FileSystem::writeWhole(const QString& dosPath, const QByteArray& bytes, std::optional<mode_t> mode) const {
     const QString path = resolver_.native(dosPath);
     if (path.isEmpty()) return Failure{unmapped(dosPath)};
-    return replaceAtomically(path, modeOf(path), [&](int fd) {
+    return replaceAtomically(path, mode ? mode : modeOf(path), [&](int fd) {
         return writeAll(fd, bytes.constData(), bytes.size()) ? QString() : cause(errno);
     });
 }

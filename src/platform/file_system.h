@@ -65,7 +65,12 @@ public:
     QByteArray readWhole(const QString& dosPath) const;
     // Same, but tells a missing or unreadable file apart from an empty one.
     Result<QByteArray> read(const QString& dosPath) const;
-    Result<> writeWhole(const QString& dosPath, const QByteArray& bytes) const;
+    // Same, but a missing file reads as empty (it is to be made); only one that is there
+    // and cannot be read (no right, a folder of the name, an unmapped drive) fails.
+    Result<QByteArray> readOrEmpty(const QString& dosPath) const;
+    // `mode`, when given, is the file's mode from its first byte on (a file that holds a
+    // password: 0600); otherwise a replaced file keeps its mode.
+    Result<> writeWhole(const QString& dosPath, const QByteArray& bytes, std::optional<mode_t> mode = {}) const;
     // The whole file as it is while no process of this machine writes it: read under a
     // read lease (platform/read_lease.h). When one has it open for writing, nothing is
     // read and `writers` says so; CannotTell comes with the reason in `whyNotTold`.

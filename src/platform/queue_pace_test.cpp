@@ -30,7 +30,7 @@ TEST(QueuePace, ReadFromTheQueueSection) {
     for (const auto& c : cases) {
         testing::TempOffice office;
         office.write("sendwerk.conf", QByteArray("[queue]\n") + c.lines);
-        const QueuePace pace = Settings::fromFile(office.native("sendwerk.conf")).queuePace;
+        const QueuePace pace = Settings::read(office.native("sendwerk.conf")).value().queuePace;
         EXPECT_EQ(pace.pace, c.pace) << c.lines;
         EXPECT_DOUBLE_EQ(pace.intervalSeconds, c.interval) << c.lines;
         EXPECT_EQ(pace.perHour, c.perHour) << c.lines;

@@ -6,8 +6,8 @@
 // Search order: $SENDWERK_CONFIG, else $XDG_CONFIG_HOME/sendwerk/sendwerk.conf
 // (XDG_CONFIG_HOME defaulting to ~/.config), else /etc/sendwerk/sendwerk.conf.
 // When none of them exists the settings are empty (no drives mapped) and say where they
-// were searched; a SENDWERK_CONFIG that names a missing file is a failure, never empty
-// settings in disguise. INI format, for example:
+// were searched; a SENDWERK_CONFIG that names a missing file, or a file that cannot be
+// read, is a failure, never empty settings in disguise. INI format, for example:
 //
 //   [drives]
 //   C=/srv/zuma
@@ -25,6 +25,9 @@
 //   [queue]
 //   settle=2               (seconds an order must stay unchanged before it is sent)
 //   pace=office            (or fast; with interval= and perhour=: platform/queue_pace.h)
+//   [reports]
+//   imap=mail.buero.example:993   (where delivery and read reports are read; off when unset)
+//   tls=imaps              (or starttls; without it: imaps on port 993, else starttls)
 #pragma once
 
 #include <QChar>
@@ -67,13 +70,23 @@ struct Settings {
     double settleSeconds = 2;
     // How fast the send run may go, and the provider's limits.
     QueuePace queuePace;
+    // The account's mailbox the reports of delivery and reading come back to, as
+    // "host:port" (IMAP; the login of the connection data); empty: they are not read.
+    QString reportsImap;
+    // How that connection is secured: "imaps" (TLS from the first byte), "starttls", or
+    // empty for imaps on port 993 and STARTTLS on any other. Lower case.
+    QString reportsTls;
 
     // The file these settings were read from; empty when none was found, and then the
     // places searched, in order.
     QString file;
     QStringList searched;
+    // Sections and keys of the file that no setting has ("[mail] reporto"), as written;
+    // they change nothing.
+    QStringList unknown;
 
-    // One German line for the operator: which file was read, or where none was found.
+    // One German line for the operator: which file was read (and what in it was not
+    // understood), or where none was found.
     QString origin() const;
 
     // The file the search order picks, or an empty string when none exists (and then
@@ -82,8 +95,8 @@ struct Settings {
     static Result<QString> locate(QStringList* searched = nullptr);
     // Reads the file `locate()` picks; empty settings when there is none.
     static Result<Settings> load();
-    // Reads one given INI file.
-    static Settings fromFile(const QString& path);
+    // Reads one given INI file; fails, naming it and the cause, when it cannot be read.
+    static Result<Settings> read(const QString& path);
 };
 
 }  // namespace sendwerk

@@ -1,6 +1,11 @@
 #include "platform/settings.h"
 
+#include "support/ordinary_user.h"
 #include "support/temp_office.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <QDir>
 
@@ -54,8 +59,11 @@ TEST(Settings, ReadsEveryKeyWithBackslashesAndCommasIntact) {
                  "[mail]\n"
                  "# a comment\n"
                  "cafile=\"/etc/sendwerk/office-ca.pem\"\n"
-                 "reportto=it@buero.example\n");
-    const Settings settings = Settings::fromFile(office.native("sendwerk.conf"));
+                 "reportto=it@buero.example\n"
+                 "[reports]\n"
+                 "imap=mail.buero.example:993\n"
+                 "tls=IMAPS\n");
+    const Settings settings = Settings::read(office.native("sendwerk.conf")).value();
     EXPECT_EQ(settings.drives.value(QChar('C')), "/srv/zuma");
     EXPECT_EQ(settings.drives.value(QChar('T')), "/mnt/server/zuma, alt");
     EXPECT_EQ(settings.drives.value(QChar('D')), "/srv/daten");
@@ -67,13 +75,16 @@ TEST(Settings, ReadsEveryKeyWithBackslashesAndCommasIntact) {
     EXPECT_EQ(settings.orderTableFolder, "C:\\ZUMA\\");
     EXPECT_EQ(settings.caFile, "/etc/sendwerk/office-ca.pem");
     EXPECT_EQ(settings.errorReportAddress, "it@buero.example");
-    EXPECT_EQ(settings.origin(), "Einstellungen aus " + office.native("sendwerk.conf"));
+    EXPECT_EQ(settings.reportsImap, "mail.buero.example:993");
+    EXPECT_EQ(settings.reportsTls, "imaps");
+    EXPECT_EQ(settings.origin(),
+              "Einstellungen aus " + office.native("sendwerk.conf") + "; unbekannt und nicht beachtet: [drives] CC");
 }
 
 TEST(Settings, ErrorReportsGoToTheUsualAddressUnlessTheFileNamesOne) {
     TempOffice office;
     office.write("s.conf", "[mail]\nreportto=\n");
-    EXPECT_EQ(Settings::fromFile(office.native("s.conf")).errorReportAddress, "sendwerk-fehler@localhost");
+    EXPECT_EQ(Settings::read(office.native("s.conf")).value().errorReportAddress, "sendwerk-fehler@localhost");
     EXPECT_EQ(Settings{}.errorReportAddress, "sendwerk-fehler@localhost");
 }
 
@@ -85,7 +96,7 @@ TEST(Settings, OrderFolderGetsItsClosingBackslash) {
     for (const Case& c : cases) {
         TempOffice office;
         office.write("s.conf", QByteArray("[tables]\norderfolder=") + c.written + "\n");
-        EXPECT_EQ(Settings::fromFile(office.native("s.conf")).orderTableFolder, c.expected) << c.written;
+        EXPECT_EQ(Settings::read(office.native("s.conf")).value().orderTableFolder, c.expected) << c.written;
     }
 }
 
@@ -98,21 +109,39 @@ TEST(Settings, SettleTimeOfTheQueue) {
     for (const Case& c : cases) {
         TempOffice office;
         office.write("s.conf", QByteArray("[queue]\n") + c.written + "\n");
-        EXPECT_DOUBLE_EQ(Settings::fromFile(office.native("s.conf")).settleSeconds, c.expected) << c.written;
+        EXPECT_DOUBLE_EQ(Settings::read(office.native("s.conf")).value().settleSeconds, c.expected) << c.written;
     }
 }
 
-TEST(Settings, MissingOrBrokenFileGivesEmptySettings) {
+// A settings file that could not be read gave empty settings in silence, and what the
+// program did not know (a typo in a key, a section of its own) was skipped unseen. A
+// file that cannot be read is a failure naming it and why; unknown sections and keys
+// are named, and change nothing.
+TEST(Settings, AnUnreadableFileFailsAndUnknownNamesAreSaid) {
     TempOffice office;
-    office.write("broken.conf", "[drives\nC\n=/x\nno equals here\n");
-    for (const QString& path : {office.native("missing.conf"), office.native("broken.conf")}) {
-        const Settings settings = Settings::fromFile(path);
-        EXPECT_TRUE(settings.drives.isEmpty()) << path.toStdString();
-        EXPECT_TRUE(settings.editor.isEmpty()) << path.toStdString();
-        EXPECT_TRUE(settings.orderTableFolder.isEmpty()) << path.toStdString();
-        EXPECT_TRUE(settings.pagePrinter.isEmpty()) << path.toStdString();  // the default printer
-        EXPECT_EQ(settings.textCodePage, "850") << path.toStdString();
-    }
+    office.write("broken.conf",
+                 "[drives\nC\n=/x\nno equals here\n[Mail]\nReporto=a@b\n[Druck]\nseite=x\n[queue]\nsettle=1\n");
+    const Result<Settings> broken = Settings::read(office.native("broken.conf"));
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(broken->drives.isEmpty());
+    EXPECT_EQ(broken->errorReportAddress, "sendwerk-fehler@localhost");
+    EXPECT_DOUBLE_EQ(broken->settleSeconds, 1);
+    EXPECT_EQ(broken->unknown, QStringList({"[drives", "C", "=/x", "no equals here", "[Mail] Reporto", "[Druck]"}));
+
+    const Result<Settings> missing = Settings::read(office.native("missing.conf"));
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.cause().startsWith("Die Einstellungsdatei " + office.native("missing.conf") +
+                                           " kann nicht gelesen werden: "))
+        << missing.cause().toStdString();
+
+    office.write("secret.conf", "[drives]\nC=/x\n");
+    ::chmod(QFile::encodeName(office.native("secret.conf")).constData(), 0600);
+    ScopedEnvironment config("SENDWERK_CONFIG", office.native("secret.conf").toLocal8Bit());
+    const int status = testing::asOrdinaryUser(office, [] {
+        const Result<Settings> loaded = Settings::load();
+        return loaded.ok() ? 1 : loaded.cause().contains("kann nicht gelesen werden") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: read as empty settings, 2: the cause not said";
 }
 
 TEST(Settings, LocateFollowsTheSearchOrder) {

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include "platform/file_system.h"
 #include "platform/office_text.h"
 
@@ -54,11 +56,27 @@ ConnectionRead parseConnectionData(const QByteArray& fileText) {
 }
 
 ConnectionRead readConnectionData(const QString& cDatver, const FileSystem& files) {
-    return parseConnectionData(files.readWhole(cDatver + QStringLiteral("CMail\\Verbindung.dat")));
+    const Result<QByteArray> text = files.readOrEmpty(cDatver + QStringLiteral("CMail\\Verbindung.dat"));
+    if (!text) return {.unreadable = text.cause()};
+    return parseConnectionData(*text);
 }
 
-QByteArray connectionTextForEditing(const QString& cDatver, const FileSystem& files) {
-    return normaliseLineBreaks(files.readWhole(cDatver + QStringLiteral("CMail\\Verbindung.dat")));
+QString ConnectionRead::shortfall() const {
+    if (!unreadable.isEmpty()) return QStringLiteral("Verbindungsdaten nicht lesbar: ") + unreadable;
+    return QStringLiteral("Verbindungsdaten unvollständig: %1 von 6 Werten in CMail\\Verbindung.dat").arg(valueCount);
+}
+
+Result<QByteArray> connectionTextForEditing(const QString& cDatver, const FileSystem& files) {
+    const Result<QByteArray> text = files.readOrEmpty(cDatver + QStringLiteral("CMail\\Verbindung.dat"));
+    if (!text) return Failure{text.cause()};
+    return normaliseLineBreaks(*text);
+}
+
+bool holdsPassword(const QString& path) {
+    const QString name =
+        path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
+    return name.compare(QStringLiteral("Verbindung.dat"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QStringLiteral("Verbindungs.daten"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace sendwerk

@@ -96,6 +96,8 @@ void setOutbox(Shared& shared, const OrderNames& names, ListPosition position, c
 
 }  // namespace
 
+QString failureHeading() { return kFailureHeading; }
+
 void keepRecipientOpen(Shared& shared, QueueContext& context, const OrderNames& names, ListPosition position,
                        const Recipient& recipient, OrderFilingState& state, const QString& cause) {
     state.keepInOutbox = true;

@@ -62,6 +62,9 @@ void fileOutcome(Shared& shared, QueueContext& context, FilingOutcome outcome, c
                  ListPosition position, const Recipient& recipient, const QByteArray& cMail_Anhang,
                  OrderFilingState& state, const QString& note = {});
 
+// The heading of the failure folder's pane, above one line per failed order.
+QString failureHeading();
+
 // A recipient that cannot be decided now (its order table look-up failed: `cause`):
 // nothing is sent, filed or logged for it, the order stays in the outbox for the next
 // run (which goes on with the recipients still open), and its line says why.

@@ -7,6 +7,7 @@
 #include "platform/process_starter.h"
 #include "queue/account_failure.h"
 #include "queue/pacing.h"
+#include "queue/envelope_id.h"
 #include "queue/queue_context.h"
 #include "state/screen.h"
 #include "state/shared.h"
@@ -41,6 +42,7 @@ struct Call {
     std::optional<QByteArray> attachment;
     QByteArray results;
     Quoting quoting = Quoting::None;
+    QByteArray envid{};
 };
 
 QList<Argument> callPieces(const ConnectionData& c, const Call& call) {
@@ -53,17 +55,21 @@ QList<Argument> callPieces(const ConnectionData& c, const Call& call) {
                             {"-subject:", call.subject, call.quoting},
                             {"-body:", call.body, call.quoting}};
     if (call.attachment) list.append({"-a:", *call.attachment});
-    list.append({{"-dsn:SFD", {}}, {"-mdn", {}}, {"-results:", call.results, call.quoting}});
+    list.append(Argument{"-dsn:SFD", {}});
+    list.append(Argument{"-mdn", {}});
+    if (!call.envid.isEmpty()) list.append(Argument{"-envid:", call.envid});
+    list.append(Argument{"-results:", call.results, call.quoting});
     return list;
 }
 
 QList<Argument> orderPieces(const ConnectionData& c, const OrderMail& m) {
-    return callPieces(c, {m.recipient, c.cSend_Back, m.subject, m.body, m.attachment, m.resultPath, Quoting::Whole});
+    return callPieces(
+        c, {m.recipient, c.cSend_Back, m.subject, m.body, m.attachment, m.resultPath, Quoting::Whole, m.envid});
 }
 
 QList<Argument> reportPieces(const ConnectionData& c, const ReportMail& m) {
     return callPieces(c,
-                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultName, Quoting::ValueOnly});
+                      {m.recipient, c.cSend_From, m.subject, m.body, std::nullopt, m.resultPath, Quoting::ValueOnly});
 }
 
 QByteArray parameterString(const QList<Argument>& pieces) {
@@ -126,8 +132,10 @@ QString currentMailText(const QString& cMailAusName, const OrderMail& mail) {
            decode1252(mail.body) + CRLF + QStringLiteral("Anhang: ") + CRLF + decode1252(mail.attachment);
 }
 
-OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, const QByteArray& address) {
-    return {address, order.cMail_Betr, order.cMail_Body, order.cMail_Anhang, encode1252(cMailResName).bytes};
+OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, const QByteArray& address, const QString& F,
+                       int n) {
+    const QByteArray envid = F.isEmpty() ? QByteArray() : envelopeIdFor(F, n).toLatin1();
+    return {address, order.cMail_Betr, order.cMail_Body, order.cMail_Anhang, encode1252(cMailResName).bytes, envid};
 }
 
 MailResult cannotCall(const QString& why) {

@@ -54,13 +54,15 @@ struct OrderMail {
     QByteArray body;
     QByteArray attachment;
     QByteArray resultPath;  // DOS path, Windows-1252
+    // The recipient's envelope id (queue/envelope_id.h), "-envid:" after "-mdn"; none when empty.
+    QByteArray envid{};
 };
 
 struct ReportMail {
     QByteArray recipient;
     QByteArray subject;
     QByteArray body;
-    QByteArray resultName;
+    QByteArray resultPath;  // DOS path, Windows-1252
 };
 
 QByteArray orderParameterString(const ConnectionData& connection, const OrderMail& mail);
@@ -85,8 +87,10 @@ QString mailProgram(const QString& cDatver);
 QString currentMailText(const QString& cMailAusName, const OrderMail& mail);
 
 // The mail of one order recipient: the order's texts for `address`, the result file at
-// the order's result path.
-OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, const QByteArray& address);
+// the order's result path, the envelope id of recipient `n` of the order `F` (0 for a
+// single recipient).
+OrderMail orderMailFor(const QString& cMailResName, const MailOrder& order, const QByteArray& address,
+                       const QString& F = {}, int n = 0);
 
 // Shows the mail, starts the client and judges its result file. A client that cannot
 // be started, or a call that cannot be made, is not waited for. `beforeStart` runs right

@@ -29,6 +29,13 @@ TEST(MailClient, ParameterStringOfTheOfficeExample) {
                   "-dsn:SFD -mdn \"-results:X.result\"");
 }
 
+TEST(MailClient, TheEnvelopeIdFollowsTheReadReport) {
+    const OrderMail mail = orderMailFor(kResultPath, MailOrder{}, "r@x", QStringLiteral("A_123456_x.ausg"), 3);
+    EXPECT_TRUE(
+        orderParameterString(kConnection, mail).contains("-dsn:SFD -mdn -envid:sw-3-A_123456_x+2Eausg \"-results:"))
+        << orderParameterString(kConnection, mail).toStdString();
+}
+
 TEST(MailClient, EmptyAttachmentKeepsTheOption) {
     const OrderMail mail{"R", "B", "T", "", "X.result"};
     EXPECT_TRUE(orderParameterString(kConnection, mail).contains("\"-body:T\" -a: -dsn:SFD"));

@@ -26,12 +26,14 @@ void apply(const QByteArray& line, QMap<int, OrderJournal::Recipient>& recipient
     bool numeric = false;
     const int n = parts.value(0).toInt(&numeric);
     if (!numeric || n < 0 || parts.size() < 2) return;
-    OrderJournal::Recipient& r = recipients[n];
     const QByteArray& step = parts[1];
+    if (step == kUnresolved) {
+        recipients.remove(n);
+        return;
+    }
+    OrderJournal::Recipient& r = recipients[n];
     if (step == kSending && parts.size() == 3) {
         r = {OrderJournal::Step::Sending, 0, QByteArray::fromHex(parts[2])};
-    } else if (step == kUnresolved) {
-        recipients.remove(n);
     } else if (step == kOutcome && parts.size() == 4 && parts[2].size() == 1 && QByteArray("MFQ").contains(parts[2])) {
         r = {OrderJournal::Step::Outcome, parts[2][0], QByteArray::fromHex(parts[3])};
     } else if (step == kLogged && r.step == OrderJournal::Step::Outcome) {

@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "platform/settings.h"
+#include "queue/connection_data.h"
 #include "queue/filing.h"
+#include "queue/report_mailbox.h"
 #include "state/screen.h"
 
 namespace sendwerk {
@@ -64,6 +66,13 @@ struct QueueContext {
     // Set by a run that stopped at the provider's hourly limit: what its closing report
     // says about it; empty otherwise.
     QString hourLimitNote{};
+    // Opens the account's mailbox to read the reports of delivery and reading back
+    // (queue/report_round.h) after each run that sent or found the outbox empty; empty
+    // when the settings name no mailbox ([reports] imap).
+    std::function<std::unique_ptr<ReportMailbox>(const ConnectionData&)> openReportMailbox = {};
+    // Told each line a round of reports writes into the outbox pane (the headless
+    // command prints them); may be empty.
+    std::function<void(const QString& line)> reportLine = {};
 };
 
 }  // namespace sendwerk

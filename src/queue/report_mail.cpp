@@ -4,6 +4,7 @@
 #include "platform/office_text.h"
 #include "queue/mail_client.h"
 #include "queue/queue_context.h"
+#include "state/shared.h"
 
 namespace sendwerk {
 
@@ -15,7 +16,9 @@ void sendReport(const Shared& shared, QueueContext& context, const ConnectionDat
     mail.recipient = encode1252(context.errorReportAddress).bytes;
     mail.subject = subject;
     mail.body = encode1252(QStringLiteral("A C H T U N G :") + CRLF + text).bytes;
-    mail.resultName = "Fehlermail.result";
+    // Under the data root, beside the mail client: never in whatever folder the program
+    // was started from.
+    mail.resultPath = encode1252(shared.cDatver + QStringLiteral("CMail\\Fehlermail.result")).bytes;
     sendReportMail(shared, context, connection, mail);
 }
 

@@ -124,10 +124,12 @@ TEST(SendPace, FastJudgesAMissingAnswerTheSameWay) {
             EXPECT_NEAR(o.clock.pausedSeconds(), pace.fast() ? c.fastSeconds : c.officeSeconds,
                         pace.fast() ? 0.1 : 1e-9)
                 << c.name << pace.fast();
-            if (c.end != RunEnd::Completed)
+            if (c.end != RunEnd::Completed) {
                 EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")).first(), "Brief_100001_x.ausg") << c.name;
-            if (c.end == RunEnd::NoAnswer && std::string(c.name) == "ended")
+            }
+            if (c.end == RunEnd::NoAnswer && std::string(c.name) == "ended") {
                 EXPECT_TRUE(o.screen.outboxPane.data().contains("Status 1): kein Platz")) << c.name << pace.fast();
+            }
         }
     }
 }

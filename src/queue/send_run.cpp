@@ -25,6 +25,7 @@
 #include "queue/report_memory.h"
 #include "queue/run_panes.h"
 #include "queue/send_limits.h"
+#include "queue/report_round.h"
 #include "state/screen.h"
 #include "state/shared.h"
 #include "queue/whitelist.h"
@@ -225,9 +226,10 @@ private:
         return OrderEnd::Done;
     }
 
+    // `n` is the recipient's place in the list, 0 for a single one: its envelope id says so.
     MailResult send(const OrderNames& names, const MailOrder& order, const QByteArray& address, int n,
                     OrderJournal& journal) {
-        const OrderMail mail = orderMailFor(names.cMailResName, order, address);
+        const OrderMail mail = orderMailFor(names.cMailResName, order, address, names.F, n);
         const auto noteStart = [&]() -> Result<> {
             const Result<> noted = journal.sending(n, address);
             if (noted) limits_.started();
@@ -345,10 +347,8 @@ void noAnswerReport(Shared& shared, QueueContext& context, const ConnectionData&
                               500, 500);
 }
 
-QString incompleteConnectionText(int valueCount) {
-    return CRLF + QStringLiteral("Verbindungsdaten unvollständig: ") + QString::number(valueCount) +
-           QStringLiteral(" von 6 Werten in CMail\\Verbindung.dat.") + CRLF +
-           QStringLiteral("Es wurde nichts gesendet.");
+QString incompleteConnectionText(const ConnectionRead& connection) {
+    return CRLF + connection.shortfall() + QLatin1Char('.') + CRLF + QStringLiteral("Es wurde nichts gesendet.");
 }
 
 RunEnd workOutbox(Shared& shared, QueueContext& context) {
@@ -356,12 +356,15 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
     context.hourLimitNote.clear();
     const ConnectionRead connection = readConnectionData(shared.cDatver, context.files);
     if (!connection.data) {
-        shared.screen.oMle1->setData(incompleteConnectionText(connection.valueCount));
+        shared.screen.oMle1->setData(incompleteConnectionText(connection));
         return RunEnd::NoConnectionData;
     }
     QStringList workList = context.files.list(orderPattern(shared.cDatver, Folder::Outbox));
     if (workList.isEmpty()) {
         shared.screen.oMle1->setData(CRLF + QStringLiteral("MailAusgang ist leer"));
+        // A report may bring an order back: then the closing report and its error mail.
+        if (readDeliveryReports(shared, context, *connection.data).returned > 0)
+            closingReport(shared, context, *connection.data, {}, {});
         return RunEnd::EmptyOutbox;
     }
     const NoAddressWatch withoutAddress(context);
@@ -376,6 +379,8 @@ RunEnd workOutbox(Shared& shared, QueueContext& context) {
         return end;
     }
     if (end == RunEnd::HourLimit) context.hourLimitNote = stopCause;
+    // Before the closing report, so an order a report brought back is in it and its mail.
+    readDeliveryReports(shared, context, *connection.data);
     closingReport(shared, context, *connection.data, withoutAddress.stillWaiting(shared.cDatver, context.files),
                   context.hourLimitNote);
     return end;

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <functional>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/reserved_file.h"
@@ -432,30 +433,39 @@ TEST(SendRunFaults, LeftoversOfInterruptedCopiesAreRemovedAndNamed) {
     const QStringList ours = {QStringLiteral("gesendet/123456/Brief/Brief_123456_x.ausg.~0123abcd"),
                               QStringLiteral("Ausgang/failure/Brief_123457_x.result.~deadbeef"),
                               QStringLiteral("Ausgang/Brief_123458_x.result.~00000000"),
+                              QStringLiteral("Fehlermail.result.~0badcafe"),
                               QStringLiteral("Ausgang/Brief_123459_x.ausg.journal")};
     const QStringList others = {QStringLiteral("Ausgang/failure/notiz.~txt"),
                                 QStringLiteral("Ausgang/Brief_123458_x.ausg.~DEADBEEF"),
                                 QStringLiteral("gesendet/123456/Brief/Brief_123456_x.ausg")};
     for (const QString& name : ours + others) o.office.write(QStringLiteral("ZUMA/CMail/") + name, "x");
-    // A mail client at work holds the reservation of its result: not a leftover.
-    const Result<std::unique_ptr<ReservedFile>> live =
-        ReservedFile::reserve(o.office.native(QStringLiteral("ZUMA/CMail/Ausgang/Brief_123461_x.result")), 4096);
-    ASSERT_TRUE(live);
+    // A mail client at work (an order's, an error report's) holds the reservation of its
+    // result: not a leftover.
+    const QStringList liveResults = {QStringLiteral("Ausgang\\Brief_123461_x.result"),
+                                     QStringLiteral("Fehlermail.result")};
+    std::vector<std::unique_ptr<ReservedFile>> live;
+    for (const QString& result : liveResults) {
+        Result<std::unique_ptr<ReservedFile>> reserved =
+            ReservedFile::reserve(o.files.native(QStringLiteral("C:\\ZUMA\\CMail\\") + result), 4096);
+        ASSERT_TRUE(reserved) << reserved.cause().toStdString();
+        live.push_back(std::move(*reserved));
+    }
 
     EXPECT_EQ(Senden(o.shared, o.context), RunEnd::EmptyOutbox);
     for (const QString& name : ours)
         EXPECT_FALSE(o.office.exists(QStringLiteral("ZUMA/CMail/") + name)) << name.toStdString();
     for (const QString& name : others)
         EXPECT_TRUE(o.office.exists(QStringLiteral("ZUMA/CMail/") + name)) << name.toStdString();
-    EXPECT_TRUE(o.files.beingWritten(QStringLiteral("C:\\ZUMA\\CMail\\Ausgang\\Brief_123461_x.result")))
-        << "the live reservation was removed";
+    for (const QString& result : liveResults)
+        EXPECT_TRUE(o.files.beingWritten(QStringLiteral("C:\\ZUMA\\CMail\\") + result))
+            << "the live reservation was removed: " << result.toStdString();
     const QString pane = o.screen.outboxPane.data();
     EXPECT_TRUE(pane.startsWith(
         QStringLiteral("\r\nMailAusgang ist leer\r\n\r\nReste abgebrochener Schreibvorgänge entfernt:")))
         << pane.toStdString();
     EXPECT_TRUE(
         pane.contains(QStringLiteral("C:\\ZUMA\\CMail\\gesendet\\123456\\Brief\\Brief_123456_x.ausg.~0123abcd")));
-    EXPECT_EQ(pane.count(QStringLiteral(".~")), 3);
+    EXPECT_EQ(pane.count(QStringLiteral(".~")), 4);
     EXPECT_TRUE(pane.contains(QStringLiteral("Brief_123459_x.ausg.journal")));
 
     EXPECT_EQ(Senden(o.shared, o.context), RunEnd::EmptyOutbox);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include "dbf/table.h"
 #include "platform/code_page.h"
 #include "queue/report_mail.h"
@@ -18,6 +20,7 @@ namespace {
 using testing::LogRecord;
 using testing::PlannedAnswer;
 using testing::QueueOffice;
+using testing::TempOffice;
 
 const QByteArray kWhitelist = "ok@firma.de,\r\nrefuse@firma.de,\r\nherr meier\r\n";
 
@@ -96,6 +99,8 @@ TEST_F(SendRun, ThreeSingleOrdersAcceptedFailureQuarantine) {
         "A C H T U N G :\r\nBeim Senden einer Mail sind folgende nicht automatisch korrigierbare Fehler passiert!\r\n" +
             report);
     EXPECT_EQ(mail.value("-reply-to:"), "buero@example.org");
+    // Under the data root, never in the folder the program was started from.
+    EXPECT_EQ(mail.value("-results:"), "C:\\ZUMA\\CMail\\Fehlermail.result");
     EXPECT_DOUBLE_EQ(o.clock.pausedSeconds(),
                      37);  // 32 for the orders (1 of them settle time), 5 after the report mail
 
@@ -235,6 +240,7 @@ TEST_F(SendRun, NoAnswerForTheSecondOrderEndsTheRun) {
 
     ASSERT_EQ(o.client.reportMails().size(), 1);
     EXPECT_EQ(o.client.reportMails()[0].value("-subject:"), "F E H L E R - Meldung von CMail");
+    EXPECT_EQ(o.client.reportMails()[0].value("-results:"), "C:\\ZUMA\\CMail\\Fehlermail.result");
     EXPECT_EQ(decode1252(o.client.reportMails()[0].value("-body:")),
               "A C H T U N G :\r\n\r\nVermutlich:\r\nKeine Rückmeldung vom Mail-Server.");
     ASSERT_EQ(o.dialogs.size(), 1);
@@ -280,16 +286,37 @@ TEST_F(SendRun, AMissingWhitelistIsSaidInTheOutboxPane) {
     EXPECT_TRUE(o.client.orderMails().isEmpty());
 }
 
-TEST_F(SendRun, IncompleteConnectionDataSendsNothing) {
-    o.office.write(QStringLiteral("ZUMA/CMail/Verbindung.dat"), "smtp.example.org\r\nbuero\r\n");
-    o.writeOrder(QStringLiteral("Brief_500001_x.ausg"), "ok@firma.de");
-    EXPECT_EQ(Senden(o.shared, o.context), RunEnd::NoConnectionData);
-    EXPECT_EQ(
-        o.screen.outboxPane.data(),
-        "\r\nVerbindungsdaten unvollständig: 2 von 6 Werten in CMail\\Verbindung.dat.\r\nEs wurde nichts gesendet.");
-    EXPECT_TRUE(o.client.orderMails().isEmpty());
-    EXPECT_EQ(o.filesIn(QStringLiteral("Ausgang")), QStringList({"Brief_500001_x.ausg"}));
-    EXPECT_EQ(o.shared.nAufSendung, 0);
+// Connection data that cannot be used: the pane says why, and nothing is sent. A file
+// that cannot be read is named as such, not as one without values.
+TEST(SendRunConnection, ConnectionDataThatCannotBeUsedSendsNothing) {
+    const struct {
+        const char* what;
+        std::function<void(const TempOffice&)> prepare;
+        QString pane;
+    } cases[] = {
+        {"two of six values",
+         [](const TempOffice& office) {
+             office.write(QStringLiteral("ZUMA/CMail/Verbindung.dat"), "smtp.example.org\r\nbuero\r\n");
+         },
+         "\r\nVerbindungsdaten unvollständig: 2 von 6 Werten in CMail\\Verbindung.dat.\r\nEs wurde nichts gesendet."},
+        {"a folder of the name",
+         [](const TempOffice& office) {
+             QFile::remove(office.native(QStringLiteral("ZUMA/CMail/Verbindung.dat")));
+             office.makeFolder(QStringLiteral("ZUMA/CMail/Verbindung.dat"));
+         },
+         "\r\nVerbindungsdaten nicht lesbar: "},
+    };
+    for (const auto& c : cases) {
+        QueueOffice fresh;
+        c.prepare(fresh.office);
+        fresh.writeOrder(QStringLiteral("Brief_500001_x.ausg"), "ok@firma.de");
+        EXPECT_EQ(Senden(fresh.shared, fresh.context), RunEnd::NoConnectionData) << c.what;
+        EXPECT_TRUE(fresh.screen.outboxPane.data().startsWith(c.pane))
+            << c.what << ": " << fresh.screen.outboxPane.data().toStdString();
+        EXPECT_TRUE(fresh.client.orderMails().isEmpty()) << c.what;
+        EXPECT_EQ(fresh.filesIn(QStringLiteral("Ausgang")), QStringList({"Brief_500001_x.ausg"})) << c.what;
+        EXPECT_EQ(fresh.shared.nAufSendung, 0) << c.what;
+    }
 }
 
 TEST_F(SendRun, ErrorReportsGoToTheConfiguredAddress) {

@@ -16,13 +16,15 @@ namespace sendwerk {
 
 namespace {
 
-void readSettings(Shared& shared, const dbf::Table& settings) {
+// False when the table has no record to read (cut short, say).
+bool readSettings(Shared& shared, const dbf::Table& settings) {
     shared.cDatver = settings.hasField(QStringLiteral("datver"))
                          ? withoutTrailingBlanks(decode1252(settings.text(QStringLiteral("datver"))))
                          : withoutTrailingBlanks(shared.cDatver);
     const QByteArray f10 =
         settings.hasField(QStringLiteral("f10")) ? settings.text(QStringLiteral("f10")) : QByteArray();
     shared.cLPT = f10.startsWith("LPT") ? withoutTrailingBlanks(decode1252(f10)) : QStringLiteral("LPT1");
+    return !settings.eof();
 }
 
 // The office's message knows no folders; an administrator needs the one looked at.
@@ -35,17 +37,29 @@ QString whereServerWasSought(const FileSystem& files, const QString& serverCopy)
 
 }  // namespace
 
-void readDataRoot(Shared& shared, QueueContext& context, const TableOpenDialogs& dialogs) {
+Result<> readDataRoot(Shared& shared, QueueContext& context, const TableOpenDialogs& dialogs) {
     dbf::WorkAreas& areas = context.areas;
     areas.select(kSettingsTableArea);
     DBaufmachen(areas, QStringLiteral("mwstdat"), std::nullopt, QStringLiteral("S"), shared.cDatver, dialogs);
-    readSettings(shared, areas.current());
+    const QString table = areas.current().path();
+    const bool hadRecord = readSettings(shared, areas.current());
     areas.close();
+    // A table cut short has no record and so no data root: the send log and the queue
+    // would land in whatever folder the program was started from. (A record whose datver
+    // is blank is the office's choice, and stays one.)
+    if (!hadRecord && shared.cDatver.isEmpty())
+        return Failure{QStringLiteral("Die Einstellungstabelle %1 enthält keinen Datensatz und so kein "
+                                      "Datenverzeichnis (Feld datver).")
+                           .arg(table)};
+    return {};
 }
 
 bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& dialogs) {
     dbf::WorkAreas& areas = context.areas;
-    readDataRoot(shared, context, dialogs.tableOpen);
+    if (const Result<> read = readDataRoot(shared, context, dialogs.tableOpen); !read) {
+        dialogs.message(read.cause() + shared.CRLF + QStringLiteral("Sendwerk startet nicht."));
+        return false;
+    }
 
     const QString serverCopy = shared.cObver + QStringLiteral("mwstdat.dbf");
     if (!context.files.fileExists(serverCopy)) {

@@ -8,6 +8,7 @@
 // texts. Called once, from the GUI thread or the headless command, before any send run.
 #pragma once
 
+#include "platform/result.h"
 #include "state/screen.h"
 #include "tables/open_with_retry.h"
 
@@ -29,8 +30,9 @@ inline constexpr int kSettingsTableArea = 9;
 
 // Only the first step: the data root and printing mode from the settings table, which
 // is opened shared and closed again. Writes nothing, so the headless command's looks
-// into the queue (listing, dry run) can run beside the window.
-void readDataRoot(Shared& shared, QueueContext& context, const TableOpenDialogs& dialogs);
+// into the queue (listing, dry run) can run beside the window. Fails, naming the table,
+// when it has no record (cut short) and so gives no data root.
+Result<> readDataRoot(Shared& shared, QueueContext& context, const TableOpenDialogs& dialogs);
 
 // True: go on with the program. False: the program must end (the message was shown).
 bool startUpChecks(Shared& shared, QueueContext& context, const StartUpDialogs& dialogs);

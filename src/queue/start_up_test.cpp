@@ -270,5 +270,28 @@ TEST_F(StartUp, SettingsTableValues) {
     }
 }
 
+// A settings table cut short (no record left) gave the empty data root, and the send
+// log, the lock and the queue went into whatever folder the program was started from.
+// It is refused, with the table named, and nothing is created there.
+TEST_F(StartUp, ASettingsTableWithoutItsRecordIsRefused) {
+    standardSettings();
+    serverCopy();
+    const QString table = office.native(QStringLiteral("c/ZUMA/MWSTDAT.DBF"));
+    const qint64 headerSize = 32 + 2 * 32 + 1;
+    ASSERT_TRUE(QFile::resize(table, headerSize + 5));  // cut within the record
+    office.makeFolder(QStringLiteral("start/CMAIL"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(office.native(QStringLiteral("start"))));
+    const bool started = startUpChecks(shared, context, dialogs);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Die Einstellungstabelle " + table +
+                               " enthält keinen Datensatz und so kein Datenverzeichnis (Feld datver).\r\n"
+                               "Sendwerk startet nicht.");
+    EXPECT_EQ(QDir(office.native(QStringLiteral("start/CMAIL"))).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(areas.isOpen(kSendLogArea));
+}
+
 }  // namespace
 }  // namespace sendwerk

@@ -80,6 +80,7 @@ inline constexpr int AltD = altLetter('D');
 inline constexpr int AltH = altLetter('H');
 inline constexpr int AltL = altLetter('L');
 inline constexpr int AltW = altLetter('W');
+inline constexpr int AltZ = altLetter('Z');
 
 }  // namespace key
 

@@ -120,7 +120,9 @@ for file in Sterbefall_100001_2024-07-15.ausg Sterbefall_100001_2024-07-15.pdf; 
 done
 wait_for 240 "the list order's archive copy" test -s "$cmail/gesendet/100008/Vorsorge/Vorsorge_100008_2024-07-15-1.result"
 wait_for 240 "the refused order in the failure folder" test -s "$outbox/failure/Sterbefall_100007_2024-07-15.result"
-[ -s "$outbox/quarantine/Vorsorge_100008_2024-07-15-2.ausg" ] || fail "the second recipient of order 100008 not quarantined"
+# The second recipient is filed a moment after the first one's result file is archived.
+wait_for 30 "the second recipient of order 100008 in quarantine" \
+  test -s "$outbox/quarantine/Vorsorge_100008_2024-07-15-2.ausg"
 
 # The send log as tab-separated lines: RECNO DELETED AUFTRNR ART DATUM ZEIT FORMULAR ADRESSE.
 log_records() { "$dbftool" dump "$cmail/LOG_SENDWERK.DBF" | tail -n +2; }

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace sendwerk::testing {
 
@@ -34,6 +38,18 @@ QStringList Maildir::files() const {
 QByteArray Maildir::message(int n) const {
     const QStringList all = files();
     return n >= 1 && n <= all.size() ? readFile(all.at(n - 1)) : QByteArray();
+}
+
+bool Maildir::deliver(const QByteArray& mail) const {
+    static std::atomic<int> count{0};
+    const QString name = QStringLiteral("%1.M%2P%3.sendwerk-test").arg(time(nullptr)).arg(++count).arg(getpid());
+    const QString tmp = folder_ + QStringLiteral("/tmp/") + name;
+    QFile file(tmp);
+    if (!file.open(QIODevice::WriteOnly) || file.write(mail) != mail.size()) return false;
+    file.close();
+    if (const passwd* owner = getpwnam("mail"))
+        if (::chown(QFile::encodeName(tmp).constData(), owner->pw_uid, owner->pw_gid) != 0) return false;
+    return QFile::rename(tmp, folder_ + QStringLiteral("/new/") + name);
 }
 
 QList<QByteArray> Maildir::messages() const {

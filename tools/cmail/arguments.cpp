@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "dsn_parameters.h"
 #include "time_budget.h"
 
 #include "platform/code_page.h"
@@ -137,6 +138,9 @@ ParsedArguments parseArguments(const std::vector<QByteArray>& arguments) {
         } else if (name == u"-dsn") {
             const QString error = parseDsnLetters(value.trimmed(), r.dsn);
             if (!error.isEmpty()) parsed.errors << error;
+        } else if (name == u"-envid") {
+            r.envid = value.trimmed();
+            if (const QString error = envelopeIdFault(r.envid); !error.isEmpty()) parsed.errors << error;
         } else if (name == u"-budget") {
             const QString error = parseBudget(value.trimmed(), r.budget);
             if (!error.isEmpty()) parsed.errors << error;

@@ -50,6 +50,9 @@ struct MailRequest {
     QString body;
     QString attachment;  // DOS path; empty means no attachment
     DsnRequest dsn;
+    // "-envid:": the envelope id of the delivery status request (xtext, dsn_parameters.h);
+    // empty when none is given.
+    QString envid;
     bool mdn = false;
     QString results;  // DOS path of the result file; empty when not given
     // "-budget:": a time budget shorter than the whole one (whole seconds, 1 to 12), for

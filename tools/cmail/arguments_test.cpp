@@ -73,6 +73,13 @@ TEST(ParseArguments, ReadsTheDispatchersPieces) {
     EXPECT_EQ(r.results, "C:\\ZUMA\\CMail\\Ausgang\\x.result");
 }
 
+TEST(ParseArguments, AnEnvelopeIdInXtext) {
+    const ParsedArguments parsed = parseArguments(
+        args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-envid:sw-2-Brief+C3+A4_123456", "-results:x"}));
+    ASSERT_TRUE(parsed.ok()) << parsed.errors.join("; ").toStdString();
+    EXPECT_EQ(parsed.request.envid, "sw-2-Brief+C3+A4_123456");
+}
+
 TEST(ParseArguments, EmptyAttachmentAndDsnSubsets) {
     const ParsedArguments parsed =
         parseArguments(args({"-host::@h:25", "-to:r@x.test", "-from:s@x.test", "-a:", "-dsn:df", "-results:x.result"}));
@@ -116,6 +123,7 @@ TEST(ParseArguments, ABudgetIsWholeSecondsUpToTheWholeBudget) {
 }
 
 TEST(ParseArguments, BadInputIsReportedAndResultsStillKnown) {
+    const std::string tooLong = "-envid:" + std::string(101, 'a');
     struct Case {
         std::vector<QByteArray> arguments;
         const char* why;
@@ -129,6 +137,12 @@ TEST(ParseArguments, BadInputIsReportedAndResultsStillKnown) {
         {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-dsn:SX", "-results:x"}), "unknown DSN letter"},
         {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "Blanks", "-results:x"}), "stray piece"},
         {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-cc:a@b.c", "-results:x"}), "unknown option"},
+        {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-envid:", "-results:x"}), "empty envelope id"},
+        {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-envid:a=b", "-results:x"}), "'=' is no xtext"},
+        {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-envid:a+4", "-results:x"}), "'+' without two digits"},
+        {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", "-envid:\xe4", "-results:x"}), "beyond ASCII"},
+        {args({"-host:h:25", "-to:r@x.test", "-from:s@x.test", tooLong.c_str(), "-results:x"}),
+         "envelope id over 100 characters"},
     };
     for (const Case& c : cases) {
         const ParsedArguments parsed = parseArguments(c.arguments);

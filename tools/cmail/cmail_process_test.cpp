@@ -69,6 +69,7 @@ Pieces orderPieces(int port) {
         "-a:C:\\ZUMA\\Anh\xe4nge\\Rechnung.pdf",  // 1252: ä
         "-dsn:SFD",
         "-mdn",
+        "-envid:sw-0-Rechnung_123456_2024-07-15",
         "-results:" + resultDos.toLatin1(),
     }};
 }
@@ -147,14 +148,21 @@ TEST_F(CmailProcess, DeliversTheOrderMailWithEverythingItPromises) {
     const QJsonObject envelope = server.envelope(1);
     EXPECT_EQ(envelope["mail_from"].toString(), "buero@firma.test");
     // SIZE announces the mail's own size (the server's default limit is far above it).
-    EXPECT_EQ(envelope["mail_options"].toArray(),
-              QJsonArray({"SIZE=" + QString::number(server.message(1).size()), "RET=HDRS"}));
+    // The loopback server's SMTP library records the parameters in capitals.
+    EXPECT_EQ(QJsonDocument(envelope["mail_options"].toArray()).toJson().toStdString(),
+              QJsonDocument(QJsonArray({"SIZE=" + QString::number(server.message(1).size()), "RET=HDRS",
+                                        "ENVID=SW-0-RECHNUNG_123456_2024-07-15"}))
+                  .toJson()
+                  .toStdString());
     // No full domain name here ("vm"), so the local end's address literal.
     EXPECT_EQ(envelope["helo"].toString().toStdString(),
               cmail::isFullDomainName(cmail::localHostName()) ? cmail::localHostName() : std::string("[127.0.0.1]"));
     const QJsonObject recipient = envelope["recipients"].toArray().at(0).toObject();
     EXPECT_EQ(recipient["address"].toString(), "kunde@example.test");
-    EXPECT_EQ(recipient["options"].toArray(), QJsonArray({"NOTIFY=SUCCESS,FAILURE,DELAY"}));
+    EXPECT_EQ(QJsonDocument(recipient["options"].toArray()).toJson().toStdString(),
+              QJsonDocument(QJsonArray({"NOTIFY=SUCCESS,FAILURE,DELAY", "ORCPT=RFC822;KUNDE@EXAMPLE.TEST"}))
+                  .toJson()
+                  .toStdString());
     EXPECT_TRUE(envelope["tls"].toBool());
     EXPECT_EQ(envelope["auth_login"].toString(), "buero@firma.test");
     for (const ReceivedCommand& c : server.commands())
@@ -188,7 +196,11 @@ TEST_F(CmailProcess, DeliversTheOrderMailWithEverythingItPromises) {
     EXPECT_TRUE(r["tls"].toBool());
     EXPECT_TRUE(r["dsn_requested"].toBool());
     EXPECT_TRUE(r["mdn_requested"].toBool());
-    EXPECT_EQ(r["message_id"].toString(), headers["Message-ID"].toString());
+    // A Message-ID that begins with the envelope id may be folded onto a line of its own.
+    EXPECT_EQ(r["message_id"].toString(), headers["Message-ID"].toString().trimmed());
+    EXPECT_EQ(r["envid"].toString(), "sw-0-Rechnung_123456_2024-07-15");
+    EXPECT_TRUE(r["message_id"].toString().startsWith("<sw-0-Rechnung_123456_2024-07-15."))
+        << r["message_id"].toString().toStdString();
     EXPECT_FALSE(r["timestamp"].toString().isEmpty());
 }
 

@@ -44,7 +44,7 @@ enum ExitStatus { accepted = 0, failure = 1, badArguments = 2, accountFailure = 
 constexpr const char* usage =
     "usage: cmail -host:USER[:PASSWORD]@HOST:PORT [-password-fd:N] -to:ADDRESS -from:ADDRESS\n"
     "             -results:RESULTFILE [-reply-to:ADDRESS] [-subject:TEXT] [-body:TEXT]\n"
-    "             [-a:ATTACHMENT] [-starttls] [-dsn:SFD] [-mdn] [-budget:SECONDS]\n"
+    "             [-a:ATTACHMENT] [-starttls] [-dsn:SFD] [-envid:ID] [-mdn] [-budget:SECONDS]\n"
     "       cmail -session:FOLDER -host:USER@HOST:PORT -password-fd:N [-starttls]\n"
     "       cmail --help | --version\n"
     "Sends one mail and writes its result file (JSON, \"status\": \"accepted\" or \"failure\")\n"
@@ -52,6 +52,8 @@ constexpr const char* usage =
     "are Windows-1252; RESULTFILE and ATTACHMENT are DOS paths resolved through the drive\n"
     "map of the settings file (see sendwerk.conf(5)). -password-fd:N reads the password\n"
     "from descriptor N (0: standard input) up to the first line break, instead of -host:.\n"
+    "-envid:ID names the send in its delivery reports (xtext, at most 100 characters) and\n"
+    "begins the Message-ID when it can, so read reports name it too.\n"
     "Exit status: 0 accepted, 1 failure, 2 bad arguments, 3 failure of the account (no\n"
     "connection, TLS refused or untrusted, login refused, a sender the server refuses).\n"
     "-session:FOLDER sends the mail jobs the dispatcher writes into FOLDER (*.job: the\n"
@@ -82,6 +84,7 @@ SendReport startingReport(const MailRequest& request) {
     report.server = request.account.address();
     report.dsnAsked = request.dsn.any();
     report.mdnRequested = request.mdn;
+    report.envid = request.envid;
     report.timestamp = QDateTime::currentDateTime();
     return report;
 }
@@ -187,7 +190,7 @@ int sendMail(MailRequest request, const QStringList& argumentErrors, const TimeB
 
     BuiltMessage message;
     try {
-        const std::string messageId = newMessageId(addresses.from.asciiDomain);
+        const std::string messageId = newMessageId(addresses.from.asciiDomain, request.envid);
         progress.update([&](SendReport& r) { r.messageId = messageId; });
         message = buildMessage(request, addresses, request.attachment.isEmpty() ? nullptr : &attachment,
                                QDateTime::currentDateTime(), messageId);

@@ -1,5 +1,6 @@
 #include "message_builder.h"
 
+#include "dsn_parameters.h"
 #include "header_encoding.h"
 
 #include <QFileInfo>
@@ -73,11 +74,12 @@ QString contentTypeFor(const QString& fileName) {
     return QStringLiteral("application/octet-stream");
 }
 
-std::string newMessageId(const QString& asciiDomain) {
+std::string newMessageId(const QString& asciiDomain, const QString& envid) {
     const QString domain = asciiDomain.isEmpty() ? QStringLiteral("cmail.invalid") : asciiDomain;
     QByteArray random(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), 4);
-    return '<' + random.toHex().toStdString() + '.' +
+    const std::string start = fitsMessageId(envid) ? envid.toStdString() + '.' : std::string();
+    return '<' + start + random.toHex().toStdString() + '.' +
            QString::number(QDateTime::currentSecsSinceEpoch()).toStdString() + '@' + utf8(domain) + '>';
 }
 

@@ -36,8 +36,10 @@ struct BuiltMessage {
 QString contentTypeFor(const QString& fileName);
 
 // A fresh Message-ID: random, with the sender's domain in its ASCII form (a made-up
-// domain when it is empty), angle brackets included.
-std::string newMessageId(const QString& asciiDomain);
+// domain when it is empty), angle brackets included. An envelope id that fits a
+// Message-ID (dsn_parameters.h) begins it, so that reports without the envelope id (a
+// read report) still name the send.
+std::string newMessageId(const QString& asciiDomain, const QString& envid = {});
 
 // `attachment` may be null for a mail without attachment.
 BuiltMessage buildMessage(const MailRequest& request, const MailAddresses& addresses, const Attachment* attachment,

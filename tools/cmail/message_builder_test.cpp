@@ -234,5 +234,22 @@ TEST(MessageId, IsFreshAndUsesTheSendersDomain) {
     EXPECT_NE(newMessageId(QString()).find("@cmail.invalid>"), std::string::npos);
 }
 
+// A read report names only the Message-ID: an envelope id that fits one begins it, one
+// that does not is left out rather than making the Message-ID invalid.
+TEST(MessageId, BeginsWithAnEnvelopeIdThatFits) {
+    const struct Case {
+        const char* envid;
+        bool begins;
+    } cases[] = {{"sw-0-Brief_123456_2024-07-15", true},
+                 {"sw-1-Rechnung+C3+A4_654321", true},
+                 {"a..b", false},
+                 {"a(b)", false},
+                 {"", false}};
+    for (const Case& c : cases) {
+        const std::string id = newMessageId(QStringLiteral("firma.example"), QString::fromLatin1(c.envid));
+        EXPECT_EQ(id.rfind(std::string("<") + c.envid + '.', 0) == 0, c.begins) << c.envid << " -> " << id;
+    }
+}
+
 }  // namespace
 }  // namespace sendwerk::cmail

@@ -52,6 +52,7 @@ QByteArray toJson(const SendReport& r) {
         QStringLiteral("\"mdn_requested\": ") + jsonBool(r.mdnRequested),
         QStringLiteral("\"delivery_uncertain\": ") + jsonBool(r.deliveryUncertain),
         QStringLiteral("\"message_id\": ") + jsonString(QString::fromStdString(r.messageId)),
+        QStringLiteral("\"envid\": ") + jsonString(r.envid),
         QStringLiteral("\"timestamp\": ") +
             jsonString(r.timestamp.toOffsetFromUtc(r.timestamp.offsetFromUtc()).toString(Qt::ISODate)),
     };

@@ -55,6 +55,7 @@ struct SendReport {
     bool dsnRequested = false;  // ... and they went out with MAIL/RCPT
     QString dsnNote;            // why not, when asked but not requested
     bool mdnRequested = false;
+    QString envid;                   // the envelope id the reports will name; empty when none was given
     bool deliveryUncertain = false;  // gave up waiting for the reply to the end of DATA
     std::string messageId;
     QDateTime timestamp;

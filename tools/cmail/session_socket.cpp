@@ -1,6 +1,7 @@
 #include "session_socket.h"
 
 #include "ehlo_name.h"
+#include "mailaccount/named_peer_socket.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -8,45 +9,6 @@
 #include <unistd.h>
 
 namespace sendwerk::cmail {
-
-namespace {
-
-class SessionSocket : public vmime::net::socket {
-public:
-    explicit SessionSocket(vmime::shared_ptr<vmime::net::socket> inner) : inner_(std::move(inner)) {}
-
-    void connect(const vmime::string& address, const vmime::port_t port) override {
-        inner_->connect(address, port);
-        askedFor_ = address;
-        noteLocalEnd(addressLiteral(localAddressTowards(inner_->getPeerAddress(), port)));
-    }
-
-    void disconnect() override { inner_->disconnect(); }
-    bool isConnected() const override { return inner_->isConnected(); }
-    bool waitForRead(const int msecs) override { return inner_->waitForRead(msecs); }
-    bool waitForWrite(const int msecs) override { return inner_->waitForWrite(msecs); }
-    void receive(vmime::string& buffer) override { inner_->receive(buffer); }
-    size_t receiveRaw(vmime::byte_t* buffer, const size_t count) override { return inner_->receiveRaw(buffer, count); }
-    void send(const vmime::string& buffer) override { inner_->send(buffer); }
-    void send(const char* str) override { inner_->send(str); }
-    void sendRaw(const vmime::byte_t* buffer, const size_t count) override { inner_->sendRaw(buffer, count); }
-    size_t sendRawNonBlocking(const vmime::byte_t* buffer, const size_t count) override {
-        return inner_->sendRawNonBlocking(buffer, count);
-    }
-    size_t getBlockSize() const override { return inner_->getBlockSize(); }
-    unsigned int getStatus() const override { return inner_->getStatus(); }
-    const vmime::string getPeerName() const override { return askedFor_; }
-    const vmime::string getPeerAddress() const override { return inner_->getPeerAddress(); }
-    vmime::shared_ptr<vmime::net::timeoutHandler> getTimeoutHandler() override { return inner_->getTimeoutHandler(); }
-    void setTracer(vmime::shared_ptr<vmime::net::tracer> tracer) override { inner_->setTracer(tracer); }
-    vmime::shared_ptr<vmime::net::tracer> getTracer() override { return inner_->getTracer(); }
-
-private:
-    vmime::shared_ptr<vmime::net::socket> inner_;
-    vmime::string askedFor_;
-};
-
-}  // namespace
 
 std::string localAddressTowards(const std::string& peer, unsigned short port) {
     addrinfo hints{};
@@ -71,12 +33,11 @@ std::string localAddressTowards(const std::string& peer, unsigned short port) {
     return local;
 }
 
-vmime::shared_ptr<vmime::net::socket> SessionSockets::create() {
-    return vmime::make_shared<SessionSocket>(inner_->create());
-}
-
-vmime::shared_ptr<vmime::net::socket> SessionSockets::create(vmime::shared_ptr<vmime::net::timeoutHandler> th) {
-    return vmime::make_shared<SessionSocket>(inner_->create(th));
+vmime::shared_ptr<vmime::net::socketFactory> sessionSockets(vmime::shared_ptr<vmime::net::socketFactory> inner) {
+    return vmime::make_shared<mailaccount::NamedPeerSockets>(
+        std::move(inner), [](const std::string& peerAddress, vmime::port_t port) {
+            noteLocalEnd(addressLiteral(localAddressTowards(peerAddress, port)));
+        });
 }
 
 }  // namespace sendwerk::cmail

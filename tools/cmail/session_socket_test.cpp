@@ -45,8 +45,8 @@ public:
 // The certificate is checked against getPeerName(): the name from the connection data,
 // not the one a reverse look-up of the address gives.
 TEST(SessionSocket, ItsPeerIsTheNameItWasAskedForAndItLearnsItsLocalEnd) {
-    SessionSockets sockets(vmime::make_shared<ReverseLookingSockets>());
-    const auto socket = sockets.create(nullptr);
+    const auto sockets = sessionSockets(vmime::make_shared<ReverseLookingSockets>());
+    const auto socket = sockets->create(nullptr);
     socket->connect("mail.xn--mller-bau-q9a.example", 587);
     EXPECT_EQ(socket->getPeerName(), "mail.xn--mller-bau-q9a.example");
     EXPECT_EQ(socket->getPeerAddress(), "127.0.0.1");

@@ -1,5 +1,6 @@
 #include "smtp_session.h"
 
+#include "dsn_parameters.h"
 #include "ehlo_name.h"
 #include "session_socket.h"
 #include "smtp_login.h"
@@ -198,7 +199,7 @@ void SmtpSession::connect(const vmime::utility::url& url) {
     transport_->setProperty("options.chunking", false);
     transport_->setTimeoutHandlerFactory(vmime::make_shared<BudgetTimeouts>(budget_));
     transport_->setTracerFactory(vmime::make_shared<StepTracers>(progress_));
-    transport_->setSocketFactory(vmime::make_shared<SessionSockets>(vmime::platform::getHandler()->getSocketFactory()));
+    transport_->setSocketFactory(sessionSockets(vmime::platform::getHandler()->getSocketFactory()));
     transport_->connect();
 
     const bool secured = transport_->isSecuredConnection();
@@ -296,7 +297,13 @@ bool SmtpSession::sendEnvelope(const BuiltMessage& message, const MailAddresses&
     if (addresses.needSmtpUtf8()) mail += " SMTPUTF8";
     if (dsn) {
         mail += " RET=HDRS";
+        if (!request_->envid.isEmpty()) mail += " ENVID=" + request_->envid.toStdString();
         rcpt += " NOTIFY=" + request_->dsn.notifyValue().toStdString();
+        // The address as given comes back in each report, whatever the receiving side
+        // forwards it to; an address with umlauts before its "@" would need the utf-8
+        // address type, which not every server knows, so it goes without.
+        const QByteArray to = addresses.to.envelope().toUtf8();
+        if (!addresses.to.needsSmtpUtf8()) rcpt += " ORCPT=rfc822;" + xtext(to).toStdString();
     }
     connection->sendRequest(SMTPCommand::createCommand(mail));
     if (!expectReply(200, 299, step::mail,

@@ -25,6 +25,8 @@
 #include "queue/send_run.h"
 #include "state/shared.h"
 #include "queue/start_up.h"
+#include "mailreports/mailbox_opener.h"
+#include "queue/report_round.h"
 #include "queue_listing.h"
 #include "requeue_preview.h"
 
@@ -75,6 +77,7 @@ struct Services {
                   settings.settleSeconds,
                   settings.queuePace} {
         shared.screen = screen.parts();
+        context.openReportMailbox = mailreports::mailboxOpener(settings);
     }
     ~Services() {
         areas.commitAll();
@@ -106,7 +109,10 @@ std::optional<QString> missingOutbox(const Services& s) {
 // For the tasks that only look: the data root and its outbox. The exit status to end
 // with, or nothing to go on.
 std::optional<int> lookUp(Services& s, const CommandContext& io) {
-    readDataRoot(s.shared, s.context, headlessDialogs(io).tableOpen);
+    if (const Result<> read = readDataRoot(s.shared, s.context, headlessDialogs(io).tableOpen); !read) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: ") + read.cause());
+        return exit_status::StartRefused;
+    }
     if (const std::optional<QString> missing = missingOutbox(s)) {
         printLine(io.err, *missing);
         return exit_status::StartRefused;
@@ -145,6 +151,8 @@ int sendOnce(Services& s, const Options& options, const CommandContext& io) {
                                          const Recipient& recipient) {
         report.recipientFiled(names, position, outcome, recipient);
     };
+    if (options.output == Output::OrderLines)
+        s.context.reportLine = [&io](const QString& line) { printLine(io.out, line); };
     const RunEnd end = Senden(s.shared, s.context);
     report.finish();
     if (end == RunEnd::NoConnectionData) printLine(io.err, s.screen.outboxText().trimmed());
@@ -156,6 +164,28 @@ int sendOnce(Services& s, const Options& options, const CommandContext& io) {
     if (end == RunEnd::HourLimit)
         printLine(io.out, QString(s.context.hourLimitNote).replace(CRLF, QStringLiteral("\n")));
     return report.exitStatus(end);
+}
+
+// On demand: one round of reports, a line for each.
+int readReports(Services& s, const Options& options, const CommandContext& io, const Settings& settings) {
+    if (const std::optional<int> refused = startUp(s, options, io)) return *refused;
+    if (!s.context.openReportMailbox) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: kein Postfach für Berichte: [reports] imap= fehlt in %1")
+                              .arg(settings.file.isEmpty() ? QStringLiteral("den Einstellungen") : settings.file));
+        return exit_status::ReportsUnread;
+    }
+    const ConnectionRead connection = readConnectionData(s.shared.cDatver, s.files);
+    if (!connection.data) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: ") + connection.shortfall());
+        return exit_status::NoConnectionData;
+    }
+    s.context.reportLine = [&io](const QString& line) { printLine(io.out, line); };
+    const ReportRound round = readDeliveryReports(s.shared, s.context, *connection.data);
+    if (!round.fault.isEmpty()) {
+        printLine(io.err, QStringLiteral("sendwerk-senden: ") + round.fault);
+        return exit_status::ReportsUnread;
+    }
+    return exit_status::Done;
 }
 
 int requeue(Services& s, const Options& options, const CommandContext& io) {
@@ -200,8 +230,9 @@ int run(const QStringList& arguments, const CommandContext& io) {
         return exit_status::StartRefused;
     }
     const Settings& settings = loaded.value();
-    // Without a file every office path fails; that is worth saying even when quiet.
-    if (settings.file.isEmpty())
+    // Without a file every office path fails, and a key not understood leaves a setting
+    // at its default: both are worth saying even when quiet.
+    if (settings.file.isEmpty() || !settings.unknown.isEmpty())
         printLine(io.err, QStringLiteral("sendwerk-senden: ") + settings.origin());
     else if (options.output != Output::Quiet)
         printLine(io.out, settings.origin());
@@ -222,6 +253,7 @@ int run(const QStringList& arguments, const CommandContext& io) {
         return exit_status::Done;
     }
     case Task::Requeue: return requeue(services, options, io);
+    case Task::Reports: return readReports(services, options, io, settings);
     default: return sendOnce(services, options, io);
     }
 }

@@ -79,10 +79,7 @@ public:
             text += QStringLiteral("ACHTUNG: %1 fehlt, jeder Empfänger käme in die Quarantäne.\n")
                         .arg(Whitelist::path(cDatver_));
         if (!connection_.data)
-            text += QStringLiteral(
-                        "ACHTUNG: Verbindungsdaten unvollständig (%1 von 6 Werten in CMail\\Verbindung.dat): "
-                        "eine Sende-Runde sendete nichts.\n")
-                        .arg(connection_.valueCount);
+            text += QStringLiteral("ACHTUNG: %1; eine Sende-Runde sendete nichts.\n").arg(connection_.shortfall());
         for (const QString& F : orders) text += order(F);
         return text;
     }
@@ -98,14 +95,16 @@ private:
         const MailOrder mail = parseOrder(*content);
         const QList<QByteArray> recipients =
             mail.isList() ? splitRecipients(mail.recipientField) : QList<QByteArray>{mail.recipientField};
-        for (const QByteArray& written : recipients) {
+        for (int i = 0; i < recipients.size(); ++i) {
+            const QByteArray& written = recipients[i];
             const RecipientResult check = checkRecipient(written, names->cAuftrag, mail.isList(), whitelist_,
                                                          context_.areas, context_.orderTableFolder);
             text += QStringLiteral("  ") + decode1252(written) + verdictText(check, written) + QLatin1Char('\n');
             if (check.verdict == Verdict::Send && connection_.data)
                 text += QStringLiteral("    ") +
-                        shownCall(client_.path, orderArguments(*connection_.data, orderMailFor(names->cMailResName,
-                                                                                               mail, check.address))) +
+                        shownCall(client_.path, orderArguments(*connection_.data,
+                                                               orderMailFor(names->cMailResName, mail, check.address, F,
+                                                                            mail.isList() ? int(i) + 1 : 0))) +
                         kPasswordInput + QLatin1Char('\n');
         }
         return text;

@@ -21,6 +21,9 @@ inline constexpr int NoConnectionData = 5;
 // The mail account cannot be used (no connection, TLS refused or untrusted, login
 // refused): the run ended early, every order waits in the outbox for a later run.
 inline constexpr int AccountFailure = 6;
+// --reports: the mailbox of the reports is not set ([reports] imap), cannot be reached or
+// read, or the delivery table cannot be written.
+inline constexpr int ReportsUnread = 7;
 // Another copy or the window holds the queue (and sends): nothing was done, and
 // nothing is wrong. 75 is "try again later" (EX_TEMPFAIL of sysexits.h).
 inline constexpr int CopyRunning = 75;

@@ -4,7 +4,7 @@ namespace sendwerk::senden {
 
 const char* const kUsage =
     "Aufruf: sendwerk-senden [--panes | -q]\n"
-    "        sendwerk-senden -l | -n | --requeue failure|quarantine [-n]\n"
+    "        sendwerk-senden -l | -n | --reports | --requeue failure|quarantine [-n]\n"
     "        sendwerk-senden -h | -V\n"
     "Eine Sende-Runde über den Mail-Ausgang des Büros, ohne Fenster (siehe sendwerk-senden(1)).\n"
     "  -l, --list          Ausgang, Failure- und Quarantine-Ordner: Name, Alter, Größe, Empfänger\n"
@@ -12,6 +12,8 @@ const char* const kUsage =
     "                      Mail-Programms; sendet, verschiebt und schreibt nichts\n"
     "  --requeue ORDNER    holt die Aufträge des Failure- oder Quarantine-Ordners (failure,\n"
     "                      quarantine) zurück in den Ausgang; mit -n zeigt es nur, welche\n"
+    "  --reports           liest die Zustell- und Leseberichte aus dem Postfach ([reports] imap),\n"
+    "                      eine Zeile je Bericht, und trägt sie in CMail\\ZUSTELLUNG.DBF ein\n"
     "  --panes             gibt jede Änderung der Anzeigefelder des Fensters aus\n"
     "  -q, --quiet         nur die Zusammenfassung und Fehler; nichts, wenn nichts geschah\n"
     "  -h, --help          diese Hilfe\n"
@@ -22,6 +24,7 @@ const char* const kUsage =
     "   5  nichts gesendet: die Verbindungsdaten sind unvollständig\n"
     "   3  das Mail-Programm antwortete nicht oder fehlt: Sende-Runde abgebrochen\n"
     "   6  das Mail-Konto ist nicht nutzbar (Verbindung, TLS, Anmeldung): Sende-Runde abgebrochen\n"
+    "   7  --reports: kein Postfach eingestellt, nicht erreichbar oder Zustelltabelle gesperrt\n"
     "  75  eine andere Sende-Runde oder das Fenster läuft: nichts getan\n"
     "   1  Start abgelehnt (kein Zentral-Server, keine Einstellungstabelle, kein Ausgang)\n"
     "   2  falscher Aufruf oder Laufzeitfehler\n";
@@ -75,6 +78,8 @@ Options parseOptions(const QStringList& arguments) {
             fits = setTask(Task::List);
         else if (is(a, u"-n", u"--dry-run"))
             fits = setTask(Task::DryRun);
+        else if (a == u"--reports")
+            fits = setTask(Task::Reports);
         else if (a == u"--panes")
             fits = setOutput(Output::Panes);
         else if (is(a, u"-q", u"--quiet"))

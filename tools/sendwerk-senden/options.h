@@ -11,7 +11,7 @@
 
 namespace sendwerk::senden {
 
-enum class Task { Send, List, DryRun, Requeue, Help, Version };
+enum class Task { Send, List, DryRun, Requeue, Reports, Help, Version };
 enum class Output { OrderLines, Panes, Quiet };
 
 struct Options {

@@ -434,13 +434,15 @@ TEST(SendCommand, DryRunShowsChecksAndCallsAndChangesNothing) {
          "  kunde@example.org: wird gesendet\n" +
          call +
          "'-subject:Ihre Unterlagen' '-body:Guten Tag' -a:C:\\BUERO\\a.pdf -dsn:SFD -mdn "
+         "-envid:sw-0-Brief_100001_2024-07-15+2Eausg "
          "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100001_2024-07-15.result" +
          input +
          "Brief_100002_2024-07-15.ausg\n"
          "  fremd@example.org: Quarantäne (nicht auf der Whitelist)\n"
          "  kunde@example.org: wird gesendet\n" +
          call +
-         "-subject:B -body:T -a: -dsn:SFD -mdn -results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
+         "-subject:B -body:T -a: -dsn:SFD -mdn -envid:sw-2-Brief_100002_2024-07-15+2Eausg "
+         "-results:C:\\BUERO\\CMail\\Ausgang\\Brief_100002_2024-07-15.result" +
          input +
          "Brief_100003_2024-07-15.ausg\n"
          "  kunde: ohne Adresse (kein \"@\"), bleibt im Ausgang\n")
@@ -600,6 +602,44 @@ TEST(SendCommand, AMissingOutboxIsAnErrorNamingItsPath) {
     }
 }
 
+// A settings table cut short has no record and gave the empty data root: the command
+// then worked on an outbox in the folder it was started from and put a send log there.
+// Every task refuses it, naming the table, and nothing there is touched.
+TEST(SendCommand, ASettingsTableWithoutItsRecordIsRefused) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--list"}, QStringList{"--dry-run"}}) {
+        HeadlessOffice o;
+        const QString table = o.office.native(QStringLiteral("c/ZUMA/MWSTDAT.DBF"));
+        ASSERT_TRUE(QFile::resize(table, 32 + 2 * 32 + 1 + 5));  // cut within the record
+        // An outbox in the start folder, as the empty data root would find it.
+        o.office.makeFolder(QStringLiteral("CMail/Ausgang/failure"));
+        o.office.makeFolder(QStringLiteral("CMail/Ausgang/quarantine"));
+        o.office.write(QStringLiteral("CMail/Ausgang/Brief_123456_x.ausg"), "kunde@example.org|||B|||T");
+        o.office.write(QStringLiteral("CMail/WhiteList.mad"), "kunde@example.org,\r\n");
+        const QMap<QString, QString> before = o.tree();
+        const Finished run = o.run(arguments);
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.code, 1) << what;
+        EXPECT_EQ(run.err, "sendwerk-senden: Die Einstellungstabelle " + table +
+                               " enthält keinen Datensatz und so kein Datenverzeichnis (Feld datver).\n")
+            << what;
+        EXPECT_EQ(o.tree(), before) << what;
+        EXPECT_FALSE(o.clientWasStarted()) << what;
+    }
+}
+
+// A key the program does not know leaves its setting at the default: said on stderr,
+// also when quiet.
+TEST(SendCommand, UnknownSettingsAreSaidEvenWhenQuiet) {
+    HeadlessOffice o;
+    QByteArray text = o.office.read(QStringLiteral("sendwerk.conf"));
+    o.office.write(QStringLiteral("sendwerk.conf"), text + "[mail]\nreporto=it@buero.example\n[Druck]\n");
+    const Finished run = o.run({"-q"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "sendwerk-senden: Einstellungen aus " + o.office.native(QStringLiteral("sendwerk.conf")) +
+                           "; unbekannt und nicht beachtet: [mail] reporto, [Druck]\n");
+}
+
 TEST(SendCommand, RefusesToStartWithoutTheServer) {
     HeadlessOffice o;
     QFile::remove(o.office.native(QStringLiteral("t/ZUMA/mwstdat.dbf")));
@@ -639,6 +679,116 @@ TEST(SendCommand, NeverRunsBesideARunningCopy) {
     EXPECT_EQ(quiet.out + quiet.err, "");
     EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/Brief_123456_2024-07-15.ausg")));
     EXPECT_EQ(o.run({"--list"}).code, 0) << "a look into the queue is fine beside the window";
+}
+
+// The loop closed against a real Postfix and Dovecot: the built program sends an order
+// that is delivered and one to an unknown user that Postfix accepts and then bounces;
+// the reports come back into the office's mailbox, and --reports records them, brings
+// the bounced order back into the failure folder with the status in its line, records a
+// read report the recipient's program sent, and leaves a report of a mail the office
+// never sent in the inbox.
+TEST(SendCommand, ReportsOfDeliveryBounceAndReadingComeBackIntoTheOfficesRecords) {
+    testing::MailSystemOptions options;
+    options.unknownRecipient = testing::UnknownRecipient::BounceLater;
+    const testing::PrivateMailSystem mail(options);
+    const QString buero = QStringLiteral("buero@example.test");
+    HeadlessOffice o;
+    // A port other than 993: STARTTLS, as the settings' default says.
+    o.writeSettings(mail.caFile(),
+                    QStringLiteral("[reports]\nimap=%1:%2\n").arg(mail.imapHost()).arg(mail.imapPort()).toUtf8());
+    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
+                   "127.0.0.1\r\nbuero@example.test\r\ngeheim\r\n" + QByteArray::number(mail.smtpPort()) +
+                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\nnobody@example.test,\r\n");
+    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    o.order("Brief_100001_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
+    o.order("Brief_100002_2024-07-15.ausg", "nobody@example.test|||Ihre Unterlagen|||Guten Tag|||");
+
+    const Finished sent = o.runProgram();
+    ASSERT_EQ(sent.code, 0) << sent.out.toStdString() << sent.err.toStdString();
+    ASSERT_TRUE(mail.waitForEmptyQueue());
+    // The success report of the one and the bounce of the other (the run may have
+    // handled them already when they came in time).
+    const testing::Maildir inbox = mail.maildir(buero);
+    const testing::Maildir handled = inbox.folder(QStringLiteral("Sendwerk-Berichte"));
+    for (int waited = 0; inbox.count() + handled.count() < 2 && waited < 200; ++waited)
+        mail.waitForMessages(buero, 2 - handled.count(), std::chrono::milliseconds(100));
+    ASSERT_EQ(inbox.count() + handled.count(), 2);
+
+    // The recipient's program sends a read report; another one speaks of a mail the office never sent.
+    QByteArray delivered;
+    for (const QByteArray& m : mail.maildir(QStringLiteral("kunde@example.test")).messages()) delivered = m;
+    const QRegularExpressionMatch id =
+        QRegularExpression(QStringLiteral("Message-ID:\\s*(<[^>]+>)"), QRegularExpression::CaseInsensitiveOption)
+            .match(QString::fromLatin1(delivered));
+    ASSERT_TRUE(id.hasMatch()) << delivered.toStdString();
+    ASSERT_TRUE(inbox.deliver(
+        "From: kunde@example.test\r\nSubject: Gelesen: Ihre Unterlagen\r\n"
+        "Message-ID: <mdn-1@example.test>\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/report; report-type=disposition-notification; boundary=\"M\"\r\n"
+        "\r\n--M\r\nContent-Type: text/plain\r\n\r\nAngezeigt.\r\n"
+        "--M\r\nContent-Type: message/disposition-notification\r\n\r\n"
+        "Final-Recipient: rfc822;kunde@example.test\r\nOriginal-Message-ID: " +
+        id.captured(1).toLatin1() + "\r\nDisposition: manual-action/MDN-sent-manually; displayed\r\n\r\n--M--\r\n"));
+    const QByteArray foreign =
+        "From: MAILER-DAEMON@example.test\r\nSubject: Undelivered Mail Returned to Sender\r\n"
+        "Message-ID: <fremd-1@example.test>\r\n"
+        "Content-Type: multipart/report; report-type=delivery-status; boundary=\"B\"\r\n\r\n"
+        "--B\r\nContent-Type: message/delivery-status\r\n\r\n"
+        "Original-Envelope-Id: sw-0-Brief_999999_2024-07-15+2Eausg\r\n\r\n"
+        "Final-Recipient: rfc822; kunde@example.test\r\nAction: failed\r\nStatus: 5.1.1\r\n"
+        "\r\n--B--\r\n";
+    ASSERT_TRUE(inbox.deliver(foreign));
+
+    const Finished reports = o.run({"--reports"});
+    EXPECT_EQ(reports.code, 0) << reports.out.toStdString() << reports.err.toStdString();
+    const QString lines = sent.out + reports.out;
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Brief_100002_2024-07-15.ausg an nobody@example.test: unzustellbar 5.1.1")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Brief_100001_2024-07-15.ausg an kunde@example.test: gelesen")))
+        << lines.toStdString();
+
+    // The bounced order is back in the failure folder; its archive copy stays.
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/failure/Brief_100002_2024-07-15.ausg")));
+    EXPECT_TRUE(o.office.exists(QStringLiteral("c/BUERO/CMail/gesendet/100002/Brief/Brief_100002_2024-07-15.ausg")));
+    EXPECT_FALSE(o.office.exists(QStringLiteral("c/BUERO/CMail/Ausgang/failure/Brief_100001_2024-07-15.ausg")));
+
+    auto opened =
+        dbf::Table::open(o.office.native(QStringLiteral("c/BUERO/CMail/ZUSTELLUNG.DBF")), dbf::ShareMode::Shared);
+    ASSERT_TRUE(opened.ok()) << opened.cause().toStdString();
+    dbf::Table& table = *opened.value();
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip())
+        rows << QString::fromLatin1(
+            table.text(QStringLiteral("AUFTRNR")) + ' ' + table.text(QStringLiteral("ADRESSE")) + ' ' +
+            table.text(QStringLiteral("ERGEBNIS")) + ' ' + table.text(QStringLiteral("STATUS")));
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"100001 kunde@example.test gelesen ", "100001 kunde@example.test zugestellt 2.0.0",
+                                 "100002 nobody@example.test unzustellbar 5.1.1"}));
+
+    // Only the report of the foreign mail is left in the inbox; nothing was deleted.
+    ASSERT_EQ(inbox.count(), 1);
+    EXPECT_TRUE(inbox.message(1).contains("fremd-1@example.test"));
+    EXPECT_EQ(handled.count(), 3);
+}
+
+// A mailbox that cannot be reached is one line and changes nothing of the run.
+TEST(SendCommand, AMailboxOutOfReachLeavesTheRunAsItWas) {
+    HeadlessOffice o;
+    o.writeSettings({}, "[reports]\nimap=127.0.0.1:1\n");
+    o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
+    const Finished run = o.run();
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    expectFiledAsSent(o);
+    EXPECT_EQ(run.out.count(QStringLiteral("Postfach nicht erreichbar")), 1) << run.out.toStdString();
+
+    const Finished reports = o.run({"--reports"});
+    EXPECT_EQ(reports.code, 7) << reports.out.toStdString();
+    EXPECT_TRUE(reports.err.contains(QStringLiteral("Keine Verbindung zu 127.0.0.1:1"))) << reports.err.toStdString();
+    o.writeSettings({});
+    EXPECT_EQ(o.run({"--reports"}).code, 7);
 }
 
 }  // namespace

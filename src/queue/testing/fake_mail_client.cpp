@@ -32,7 +32,7 @@ bool FakeMailClient::startDetachedWithInput(const QString& dosProgram, const QLi
                                             const QByteArray& input) {
     const ClientStart start{dosProgram, arguments, input};
     const QByteArray results = start.value("-results:");
-    if (results == "Fehlermail.result") {
+    if (results.endsWith("Fehlermail.result")) {
         reportMails_.append(start);
         return true;
     }

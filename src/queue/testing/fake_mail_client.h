@@ -1,11 +1,11 @@
 // For the queue's tests and benchmarks only: an in-process stand-in for the mail
-// client. Each order mail (a start whose "-results:" is not the report mail's bare
-// name) takes the next planned answer: a result text written at a chosen virtual time
-// after the start, or none at all. Report mails are only recorded. Every start is kept
-// with its argument vector, so tests can compare what the client was given. A session
-// start ("-session:", queue/mail_session.h) looks into its job folder every 0.01 s of
-// virtual time and takes each job as an order mail with the job's arguments (the
-// answer's end status then ends the session), until the job that ends it.
+// client. Each order mail (a start whose "-results:" is not the report mail's
+// "…\Fehlermail.result") takes the next planned answer: a result text written at a
+// chosen virtual time after the start, or none at all. Report mails are only recorded.
+// Every start is kept with its argument vector, so tests can compare what the client was
+// given. A session start ("-session:", queue/mail_session.h) looks into its job folder
+// every 0.01 s of virtual time and takes each job as an order mail with the job's
+// arguments (the answer's end status then ends the session), until the job that ends it.
 #pragma once
 
 #include <QByteArray>
