@@ -103,10 +103,18 @@ public:
     }
 
     // The connection data: the loopback server on `port`, user "buero", password "geheim".
-    void connectTo(int port) {
-        office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
-                     "127.0.0.1\r\nbuero\r\ngeheim\r\n" + QByteArray::number(port) +
-                         "\r\nbuero@example.org\r\nantwort@example.org\r\n");
+    void connectTo(int port) { connectTo(port, "buero", "geheim", "buero@example.org", "antwort@example.org"); }
+    // The connection data: a server on 127.0.0.1:`port` with this account.
+    void connectTo(int port, const QByteArray& user, const QByteArray& password, const QByteArray& from,
+                   const QByteArray& replyTo) {
+        office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"), "127.0.0.1\r\n" + user + "\r\n" + password +
+                                                                         "\r\n" + QByteArray::number(port) + "\r\n" +
+                                                                         from + "\r\n" + replyTo + "\r\n");
+    }
+    // The office's mail client is the cmail of this build.
+    bool useBuiltCmail() const {
+        return QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
+                           office.native(QStringLiteral("c/BUERO/CMail/cmail")));
     }
 
     void order(const char* name, const QByteArray& content, const char* folder = "Ausgang") {
@@ -197,8 +205,7 @@ TEST(SendCommand, TheBuiltProgramSendsThroughTheRealMailClient) {
     HeadlessOffice o;
     o.connectTo(server.port());
     o.writeSettings(certificates.caFile());
-    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
-                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    ASSERT_TRUE(o.useBuiltCmail());
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
 
     const Finished run = o.runProgram();
@@ -223,8 +230,7 @@ TEST(SendCommand, TheBuiltProgramSendsAFastRunOverOneConnection) {
     HeadlessOffice o;
     o.connectTo(server.port());
     o.writeSettings(certificates.caFile(), "[queue]\npace=fast\n");
-    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
-                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    ASSERT_TRUE(o.useBuiltCmail());
     for (const char* name : {"Brief_100001_2024-07-15.ausg", "Brief_100002_2024-07-15.ausg"})
         o.order(name, "kunde@example.org|||Ihre Unterlagen|||Guten Tag|||");
     o.order("Liste_100003_2024-07-15.ausg", "{kunde@example.org,kunde@example.org}|||Liste|||Guten Tag|||");
@@ -253,12 +259,9 @@ TEST(SendCommand, TheBuiltProgramStopsAtARefusedLoginAndKeepsTheOutbox) {
     const testing::PrivateMailSystem mail(options);
     HeadlessOffice o;
     o.writeSettings(mail.caFile());
-    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
-                   "127.0.0.1\r\nbuero@example.test\r\nfalsch\r\n" + QByteArray::number(mail.smtpPort()) +
-                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.connectTo(mail.smtpPort(), "buero@example.test", "falsch", "buero@example.test", "buero@example.test");
     o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\n");
-    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
-                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    ASSERT_TRUE(o.useBuiltCmail());
     o.order("Brief_123456_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
     o.order("Brief_123457_2024-07-15.ausg", "kunde@example.test|||Noch mehr|||Guten Tag|||");
 
@@ -696,12 +699,9 @@ TEST(SendCommand, ReportsOfDeliveryBounceAndReadingComeBackIntoTheOfficesRecords
     // A port other than 993: STARTTLS, as the settings' default says.
     o.writeSettings(mail.caFile(),
                     QStringLiteral("[reports]\nimap=%1:%2\n").arg(mail.imapHost()).arg(mail.imapPort()).toUtf8());
-    o.office.write(QStringLiteral("c/BUERO/CMail/Verbindung.dat"),
-                   "127.0.0.1\r\nbuero@example.test\r\ngeheim\r\n" + QByteArray::number(mail.smtpPort()) +
-                       "\r\nbuero@example.test\r\nbuero@example.test\r\n");
+    o.connectTo(mail.smtpPort(), "buero@example.test", "geheim", "buero@example.test", "buero@example.test");
     o.office.write(QStringLiteral("c/BUERO/CMail/WhiteList.mad"), "kunde@example.test,\r\nnobody@example.test,\r\n");
-    ASSERT_TRUE(QFile::link(testing::binaryDir() + QStringLiteral("/tools/cmail/cmail"),
-                            o.office.native(QStringLiteral("c/BUERO/CMail/cmail"))));
+    ASSERT_TRUE(o.useBuiltCmail());
     o.order("Brief_100001_2024-07-15.ausg", "kunde@example.test|||Ihre Unterlagen|||Guten Tag|||");
     o.order("Brief_100002_2024-07-15.ausg", "nobody@example.test|||Ihre Unterlagen|||Guten Tag|||");
 
