@@ -34,6 +34,12 @@ Certificates makeCertificates(const QString& folder) {
     return Certificates{folder};
 }
 
+const Certificates& sharedCertificates() {
+    static const QTemporaryDir folder;
+    static const Certificates certificates = makeCertificates(folder.path());
+    return certificates;
+}
+
 QStringList tlsOptions(const Certificates& certificates, bool otherHost) {
     return {QStringLiteral("--cert"), otherHost ? certificates.otherCert() : certificates.serverCert(),
             QStringLiteral("--key"), otherHost ? certificates.otherKey() : certificates.serverKey()};

@@ -34,6 +34,9 @@ struct Certificates {
 
 // Runs make_cert.sh into `folder`; throws when openssl fails.
 Certificates makeCertificates(const QString& folder);
+// One set for the whole test program, made on first use in a temporary folder that goes
+// when the program ends: making them costs a second of openssl.
+const Certificates& sharedCertificates();
 
 // "--cert X --key Y" for the certificate issued for 127.0.0.1 (or for the other host).
 QStringList tlsOptions(const Certificates& certificates, bool otherHost = false);

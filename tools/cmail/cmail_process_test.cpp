@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,15 +75,6 @@ Pieces orderPieces(int port) {
 
 class CmailProcess : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        certificateFolder_ = new QTemporaryDir();
-        certificates_ = new Certificates(makeCertificates(certificateFolder_->path()));
-    }
-    static void TearDownTestSuite() {
-        delete certificates_;
-        delete certificateFolder_;
-    }
-
     void SetUp() override {
         office_.write(QString::fromUtf8("ZUMA/Anhänge/Rechnung.pdf"), pdfBytes());
         office_.makeFolder(QStringLiteral("ZUMA/CMail/Ausgang"));
@@ -93,12 +83,12 @@ protected:
 
     void writeSettings(bool trustTestCa) {
         QString text = "[drives]\nC=" + office_.root() + "\n";
-        if (trustTestCa) text += "[mail]\ncafile=" + certificates_->caFile() + "\n";
+        if (trustTestCa) text += "[mail]\ncafile=" + sharedCertificates().caFile() + "\n";
         office_.write(QStringLiteral("sendwerk.conf"), text.toUtf8());
     }
 
     static QStringList serverOptions(const QStringList& extra, bool otherHost = false) {
-        return tlsOptions(*certificates_, otherHost) +
+        return tlsOptions(sharedCertificates(), otherHost) +
                QStringList{"--user", "buero@firma.test", "--password", QString::fromLatin1(password)} + extra;
     }
 
@@ -134,8 +124,6 @@ protected:
     }
 
     TempOffice office_;
-    static inline QTemporaryDir* certificateFolder_ = nullptr;
-    static inline Certificates* certificates_ = nullptr;
 };
 
 TEST_F(CmailProcess, DeliversTheOrderMailWithEverythingItPromises) {

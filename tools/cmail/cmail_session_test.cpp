@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,24 +22,15 @@ const QString kOutbox = QStringLiteral("C:\\ZUMA\\CMail\\Ausgang\\");
 
 class CmailSession : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        certificateFolder_ = new QTemporaryDir();
-        certificates_ = new Certificates(makeCertificates(certificateFolder_->path()));
-    }
-    static void TearDownTestSuite() {
-        delete certificates_;
-        delete certificateFolder_;
-    }
-
     CmailSession() {
         office_.makeFolder(QStringLiteral("ZUMA/CMail/Ausgang"));
         office_.write(
             QStringLiteral("sendwerk.conf"),
-            ("[drives]\nC=" + office_.root() + "\n[mail]\ncafile=" + certificates_->caFile() + "\n").toUtf8());
+            ("[drives]\nC=" + office_.root() + "\n[mail]\ncafile=" + sharedCertificates().caFile() + "\n").toUtf8());
     }
 
     MailServer server(const QStringList& extra = {}) {
-        return MailServer(tlsOptions(*certificates_) +
+        return MailServer(tlsOptions(sharedCertificates()) +
                           QStringList{"--user", "buero@firma.test", "--password", QString::fromLatin1(kPassword)} +
                           extra);
     }
@@ -86,8 +76,6 @@ protected:
 
     TempOffice office_;
     FileSystem files_{PathResolver(office_.drives())};
-    static inline QTemporaryDir* certificateFolder_ = nullptr;
-    static inline Certificates* certificates_ = nullptr;
 };
 
 TEST_F(CmailSession, SendsTheJobsOverOneConnectionAndAFailureStaysItsMails) {
