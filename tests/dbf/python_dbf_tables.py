@@ -15,8 +15,8 @@ import sys
 import dbf
 
 
-def write(path, spec, dbf_type, codepage, rows):
-    table = dbf.Table(path, spec, dbf_type=dbf_type, codepage=codepage)
+def write(path, field_list, dbf_type, codepage, rows):
+    table = dbf.Table(path, field_list, dbf_type=dbf_type, codepage=codepage)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
