@@ -12,22 +12,14 @@ set -euo pipefail
 build="$(cd "${1:?usage: cmail_vs_msmtp.sh BUILD_DIR [RUNS]}" && pwd)"
 runs="${2:-15}"
 here="$(cd "$(dirname "$0")" && pwd)"
-servers="$here/../../tests/mailserver"
-private_mta="$here/../../tests/mta/private_mta.sh"
 cmail="$build/tools/cmail/cmail"
 [ -x "$cmail" ] || { echo "cmail_vs_msmtp: $cmail is not built" >&2; exit 1; }
 command -v msmtp >/dev/null || { echo "cmail_vs_msmtp: msmtp is not installed" >&2; exit 1; }
 command -v groff >/dev/null || { echo "cmail_vs_msmtp: groff is not installed (scripts/install-deps)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-chmod 755 "$work"
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  [ -d "$work/mta" ] && "$private_mta" stop "$work/mta" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_name=cmail_vs_msmtp
+# shellcheck source=../lib/mail_servers.sh
+. "$here/../lib/mail_servers.sh"
 
 # The invoice: 40 pages of positions, as an office's program prints them.
 mkdir -p "$work/office/ZUMA"
@@ -37,7 +29,6 @@ mkdir -p "$work/office/ZUMA"
 } | groff -ms -Tpdf >"$work/office/ZUMA/Rechnung.pdf"
 pdf_kb=$(( $(stat -c %s "$work/office/ZUMA/Rechnung.pdf") / 1024 ))
 
-"$servers/make_cert.sh" "$work/certs" >/dev/null
 printf '[drives]\nC=%s\n[mail]\ncafile=%s\n' "$work/office" "$work/certs/ca.pem" >"$work/sendwerk.conf"
 subject="$(printf -- '-subject:Rechnung f\xfcr M\xfcller \x80 100')"
 body="$(printf -- '-body:Sehr geehrte Frau M\xfcller,\r\nanbei die Rechnung.')"
@@ -90,27 +81,14 @@ cd "$work/office"
 echo "cmail vs msmtp: one mail with a ${pdf_kb} kB PDF (groff, 40 pages), STARTTLS + AUTH + DSN, $runs runs each (median)"
 
 user="bench@firma.test" password="ben:ch@pw" from="buero@firma.test" to="kunde@example.test"
-/usr/bin/python3 "$servers/smtp_server.py" --spool "$work/spool" --ready-file "$work/ready" \
-  --cert "$work/certs/server.pem" --key "$work/certs/server.key" \
-  --user "$user" --password "$password" 2>"$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
-[ -s "$work/ready" ] || { echo "cmail_vs_msmtp: server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
-port="$(cat "$work/ready")"
+start_loopback_server "$user" "$password"
 send_cmail  # the message msmtp will send
 cp "$work/spool/0001.eml" "$work/message.eml"
 write_msmtprc "$work/certs/ca.pem"
 compare "loopback Python server"
-kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
-server_pid=""
+stop_loopback_server
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "  private Postfix          left out: Postfix needs root"
-  exit 0
-fi
-"$private_mta" start "$work/mta" >/dev/null
-# shellcheck source=/dev/null
-. "$work/mta/ports"
+start_private_postfix_or_end "  private Postfix          left out: Postfix needs root"
 port="$smtp" user="buero@example.test" password="geheim" from="buero@example.test" to="kunde@example.test"
 printf '[drives]\nC=%s\n[mail]\ncafile=%s\n' "$work/office" "$work/mta/certs/ca.pem" >"$work/sendwerk.conf"
 write_msmtprc "$work/mta/certs/ca.pem"

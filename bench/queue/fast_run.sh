@@ -11,8 +11,6 @@ set -euo pipefail
 build="$(cd "${1:?usage: fast_run.sh BUILD_DIR [ORDERS]}" && pwd)"
 orders="${2:-1000}"
 here="$(cd "$(dirname "$0")" && pwd)"
-servers="$here/../../tests/mailserver"
-private_mta="$here/../../tests/mta/private_mta.sh"
 senden="$build/tools/sendwerk-senden/sendwerk-senden"
 dbftool="$build/tools/dbftool/dbftool"
 cmail="$build/tools/cmail/cmail"
@@ -21,16 +19,9 @@ for program in "$senden" "$dbftool" "$cmail"; do
 done
 [ -x /usr/bin/time ] || { echo "fast_run: /usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-chmod 755 "$work"
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  [ -d "$work/mta" ] && "$private_mta" stop "$work/mta" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-"$servers/make_cert.sh" "$work/certs" >/dev/null
+bench_name=fast_run
+# shellcheck source=../lib/mail_servers.sh
+. "$here/../lib/mail_servers.sh"
 
 # A fresh office below $work/buero for the account HOST PORT USER PASSWORD FROM and CA.
 office() {
@@ -79,25 +70,13 @@ run() {
 
 echo "sendwerk-senden in the fast pace, its mails through one cmail session per run:"
 user="buero@firma.test" password="geheim"
-/usr/bin/python3 "$servers/smtp_server.py" --spool "$work/spool" --ready-file "$work/ready" \
-  --cert "$work/certs/server.pem" --key "$work/certs/server.key" --user "$user" --password "$password" \
-  2>"$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
-[ -s "$work/ready" ] || { echo "fast_run: server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
-office 127.0.0.1 "$(cat "$work/ready")" "$user" "$password" buero@firma.test "$work/certs/ca.pem"
+start_loopback_server "$user" "$password"
+office 127.0.0.1 "$port" "$user" "$password" buero@firma.test "$work/certs/ca.pem"
 run "loopback Python server, $orders single orders" kunde@example.org 0
 run "loopback Python server, $((orders / 5)) lists of 5" kunde@example.org 1
-kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
-server_pid=""
+stop_loopback_server
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "  private Postfix: left out, Postfix needs root"
-  exit 0
-fi
-"$private_mta" start "$work/mta" >/dev/null
-# shellcheck source=/dev/null
-. "$work/mta/ports"
+start_private_postfix_or_end "  private Postfix: left out, Postfix needs root"
 office 127.0.0.1 "$smtp" buero@example.test geheim buero@example.test "$work/mta/certs/ca.pem"
 run "private Postfix, $orders single orders" kunde@example.test 0
 run "private Postfix, $((orders / 5)) lists of 5" kunde@example.test 1
