@@ -9,13 +9,18 @@
 //   separator is rooted (so native absolute paths pass through).
 // - "\" and "/" both separate components. Each component is matched case-insensitively
 //   against what exists on disk, an exact match winning; components that do not exist
-//   yet keep the spelling given.
-// Thread-safe for concurrent const use.
+//   yet keep the spelling given. The names of the folders asked about are kept current
+//   (platform/folder_names), so a long folder is not read for every such component.
+// Thread-safe for concurrent const use; copies share the kept names.
 #pragma once
+
+#include "platform/folder_names.h"
 
 #include <QChar>
 #include <QMap>
 #include <QString>
+
+#include <memory>
 
 namespace sendwerk {
 
@@ -37,6 +42,7 @@ public:
 
 private:
     QMap<QChar, QString> drives_;
+    std::shared_ptr<FolderNames> folderNames_ = std::make_shared<FolderNames>();
 };
 
 }  // namespace sendwerk
