@@ -1,10 +1,12 @@
 #include "queue/memory_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sendwerk {
 
 void MemoryPane::changed(PaneChange::Kind kind, int line, const QString& text) {
+    if (kind != PaneChange::Kind::ShownAgain) aside_.reset();
     if (onChange) onChange({kind, line, text});
 }
 
@@ -36,6 +38,20 @@ void MemoryPane::removeLine(int line) {
     lines_.removeAt(line);
     if (lines_.isEmpty()) lines_.append(QString());
     changed(PaneChange::Kind::Removed, line, {});
+}
+
+void MemoryPane::setAside() {
+    QStringList aside = std::exchange(lines_, QStringList{QString()});
+    changed(PaneChange::Kind::Whole, 0, QString());
+    aside_ = std::move(aside);
+}
+
+bool MemoryPane::showAgain() {
+    if (!aside_) return false;
+    lines_ = std::move(*aside_);
+    aside_.reset();
+    changed(PaneChange::Kind::ShownAgain, 0, {});
+    return true;
 }
 
 ScreenParts MemoryScreen::parts() {

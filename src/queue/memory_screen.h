@@ -8,15 +8,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "state/screen.h"
 
 namespace sendwerk {
 
-// One change of a pane: the whole text set, a line changed, inserted or removed
-// (`line` counted from 0; `text` the whole new text or the line as it now reads).
+// One change of a pane: the whole text set, a line changed, inserted or removed, the
+// text set aside shown again (`line` counted from 0; `text` the whole new text or the
+// line as it now reads).
 struct PaneChange {
-    enum class Kind { Whole, Line, NewLine, Removed };
+    enum class Kind { Whole, Line, NewLine, Removed, ShownAgain };
     Kind kind = Kind::Whole;
     int line = 0;
     QString text;
@@ -30,6 +32,8 @@ public:
     void insertLine(int line, const QString& text) override;
     void appendLine(const QString& text) override;
     void removeLine(int line) override;
+    void setAside() override;
+    bool showAgain() override;
 
     // Called after every change; the headless command prints from here.
     std::function<void(const PaneChange&)> onChange;
@@ -38,6 +42,7 @@ private:
     void changed(PaneChange::Kind kind, int line, const QString& text);
 
     QStringList lines_{QString()};  // never empty: an empty text is one empty line
+    std::optional<QStringList> aside_;
 };
 
 class MemoryButton final : public Button {

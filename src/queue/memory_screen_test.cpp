@@ -44,5 +44,35 @@ TEST(MemoryPane, LineEditsChangeOnlyTheirLineAndSaySo) {
     }
 }
 
+// As the window's pane (widgets/text_pane_test.cpp): a text set aside comes back until
+// another change; the change hook tells the emptying and the showing again.
+TEST(MemoryPane, ATextSetAsideIsShownAgainUntilAnotherChange) {
+    const QString list = QStringLiteral("Noch zu versendende E-Mails:\r\nb.ausg\r\n");
+    const struct {
+        const char* name;
+        std::function<void(Pane&)> between;
+        bool shownAgain;
+        const char* after;
+    } cases[] = {
+        {"nothing", [](Pane&) {}, true, "Noch zu versendende E-Mails:\r\nb.ausg\r\n"},
+        {"set", [](Pane& p) { p.setData(QStringLiteral("neu")); }, false, "neu"},
+        {"line added", [](Pane& p) { p.appendLine(QStringLiteral("c")); }, false, "\r\nc"},
+        {"line taken off", [](Pane& p) { p.removeLine(0); }, false, ""},
+    };
+    for (const auto& c : cases) {
+        MemoryPane pane;
+        pane.setData(list);
+        QList<PaneChange::Kind> told;
+        pane.onChange = [&told](const PaneChange& change) { told.append(change.kind); };
+        pane.setAside();
+        EXPECT_EQ(pane.data(), QString()) << c.name;
+        c.between(pane);
+        EXPECT_EQ(pane.showAgain(), c.shownAgain) << c.name;
+        EXPECT_EQ(pane.data(), QString::fromUtf8(c.after)) << c.name;
+        EXPECT_EQ(told.first(), PaneChange::Kind::Whole) << c.name;
+        EXPECT_EQ(told.last() == PaneChange::Kind::ShownAgain, c.shownAgain) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace sendwerk

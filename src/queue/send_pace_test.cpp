@@ -153,6 +153,34 @@ void threeOrders(QueueOffice& o, int first) {
         o.writeOrder(QStringLiteral("Brief_%1_x.ausg").arg(100000 + i), "ok@firma.de|||B|||T|||");
 }
 
+// What the pending pane shows while the office's pace runs, looked at every tenth of a
+// second of the virtual clock; a run after it starts from its own list.
+TEST(SendPace, TheOfficePaceEmptiesThePendingListAfterEachOrderAndShowsTheRest) {
+    QueueOffice o;
+    o.writeWhitelist("ok@firma.de,\r\nrefuse@firma.de,\r\nauch@firma.de,\r\n");
+    fourOrders(o);
+    QStringList seen;
+    std::function<void()> look = [&] {
+        const QString text = o.screen.pendingPane.data();
+        if (seen.isEmpty() || seen.last() != text) seen.append(text);
+        o.clock.after(0.1, look);
+    };
+    o.clock.after(0.1, look);
+    ASSERT_EQ(Senden(o.shared, o.context), RunEnd::Completed);
+    o.writeOrder(QStringLiteral("Brief_100005_x.ausg"), "ok@firma.de|||Betreff|||Text|||");
+    o.client.plan({PlannedAnswer::accepted()});
+    ASSERT_EQ(Senden(o.shared, o.context), RunEnd::Completed);
+
+    const QString head = QStringLiteral("Noch zu versendende E-Mails:\r\n");
+    const QStringList expected(
+        {head + "Brief_100001_x.ausg\r\nBrief_100002_x.ausg\r\nBrief_100003_x.ausg\r\n"
+                "Liste_100004_x.ausg\r\n",
+         QString(), head + "Brief_100002_x.ausg\r\nBrief_100003_x.ausg\r\nListe_100004_x.ausg\r\n", QString(),
+         head + "Brief_100003_x.ausg\r\nListe_100004_x.ausg\r\n", head + "Liste_100004_x.ausg\r\n", QString(),
+         head + "Brief_100005_x.ausg\r\n", QString()});
+    EXPECT_EQ(seen.join(" | ").toStdString(), expected.join(" | ").toStdString());
+}
+
 TEST(SendLimits, HourlyLimitStopsTheRunCleanlyAndTheNextGoesOn) {
     for (const QueuePace::Pace speed : {QueuePace::Pace::Office, QueuePace::Pace::Fast}) {
         QueueOffice o;

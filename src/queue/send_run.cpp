@@ -267,24 +267,28 @@ QString pendingText(const QStringList& workList) {
 
 // The pending pane: the orders of the run still to be sent, the one in hand first. The
 // office's pace empties it after each order that was handed to the client and shows
-// the whole rest with the next; the fast pace, which shows the empty pane for no time
-// at all, keeps the list and only takes off the order that is done, so an order costs
-// the same however long the list.
+// the rest with the next; the fast pace, which would show the empty pane for no time
+// at all, keeps the list. Either way the list is built once per run: an order takes
+// its line off, and the office's pace sets the list aside while the pane is empty, so
+// an order costs the same however long the list.
 class PendingPane {
 public:
     PendingPane(Pane& pane, bool fast) : pane_(pane), fast_(fast) {}
 
     void show(const QStringList& workList) {
-        if (fast_ && shown_) {
-            pane_.removeLine(1);
+        if (shown_) {
+            pane_.removeLine(1);  // the order before left the list without emptying the pane
             return;
         }
-        pane_.setData(pendingText(workList));
+        // What an earlier run set aside is not this run's list.
+        if (!(setAside_ && pane_.showAgain())) pane_.setData(pendingText(workList));
         shown_ = true;
     }
     void orderDone() {
         if (fast_) return;
-        pane_.setData(QString());
+        pane_.removeLine(1);
+        pane_.setAside();
+        setAside_ = true;
         shown_ = false;
     }
     // The last order has left the list.
@@ -296,6 +300,7 @@ private:
     Pane& pane_;
     bool fast_;
     bool shown_ = false;
+    bool setAside_ = false;
 };
 
 // `limitNote`: the run stopped at the provider's hourly limit, and why the rest waits.

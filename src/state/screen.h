@@ -33,6 +33,14 @@ public:
     // Appends CR LF and `text`.
     virtual void appendLine(const QString& text) = 0;
     virtual void removeLine(int line) = 0;
+
+    // Empties the pane as setData(QString()) does, but keeps its text aside, so that
+    // showAgain() shows it once more without building it anew: the office's rules
+    // empty a long list after every order and show it again with the next. Any other
+    // change forgets what was set aside, as does typing into the pane before it is
+    // set aside; showAgain() then changes nothing and says false.
+    virtual void setAside() = 0;
+    virtual bool showAgain() = 0;
 };
 
 // A button whose background shows a colour number of the 16-colour palette.

@@ -3,10 +3,12 @@
 #include "widgets/fonts.h"
 #include "widgets/palette.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <utility>
 
 namespace sendwerk {
 namespace {
@@ -34,9 +36,11 @@ TextPane::TextPane(QWidget* parent, const QString& compoundFont) : QPlainTextEdi
 }
 
 void TextPane::setData(const QString& text) {
+    forgetAside();
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(shown);
+    programChanged();
 }
 
 QString TextPane::data() {
@@ -47,13 +51,48 @@ QString TextPane::data() {
 
 template <typename Edit>
 void TextPane::editDocument(Edit&& edit) {
+    forgetAside();
     QTextDocument* document = this->document();
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
     edit(*document, cursor);
     document->setUndoRedoEnabled(undo);
+    programChanged();
 }
+
+void TextPane::programChanged() { document()->setModified(false); }
+
+void TextPane::setAside() {
+    QTextDocument* shown = document();
+    if (shown->isModified()) return setData(QString());
+    if (!spare_) {
+        spare_ = new QTextDocument(this);
+        spare_->setDocumentLayout(new QPlainTextDocumentLayout(spare_));
+    }
+    QTextDocument* empty = std::exchange(spare_, nullptr);
+    empty->clear();  // it may have been typed into while it was shown
+    empty->setDefaultFont(shown->defaultFont());
+    forgetAside();
+    // The editor deletes the document it made itself when it shows another.
+    shown->setParent(this);
+    aside_ = shown;
+    display(empty);
+}
+
+bool TextPane::showAgain() {
+    if (!aside_) return false;
+    spare_ = document();
+    display(std::exchange(aside_, nullptr));
+    return true;
+}
+
+void TextPane::display(QTextDocument* document) {
+    setDocument(document);
+    programChanged();
+}
+
+void TextPane::forgetAside() { delete std::exchange(aside_, nullptr); }
 
 void TextPane::insertInLine(int line, int column, const QString& text) {
     editDocument([&](QTextDocument& document, QTextCursor& cursor) {

@@ -33,6 +33,10 @@ public:
     void insertLine(int line, const QString& text) override;
     void appendLine(const QString& text) override;
     void removeLine(int line) override;
+    // Shows an empty document of its own and keeps the one set aside: nothing is laid
+    // out again. Typing into the pane since the program's last change keeps nothing.
+    void setAside() override;
+    bool showAgain() override;
 
     void setDataLink(DataLink link) { link_ = std::move(link); }
     // Shows the linked variable's text (nothing without a link).
@@ -48,8 +52,15 @@ private:
     // leaves none either.
     template <typename Edit>
     void editDocument(Edit&& edit);
+    // After every change the program makes: what is not so marked was typed.
+    void programChanged();
+    void forgetAside();
+    // Shows `document`, which this pane owns, in place of the one shown.
+    void display(QTextDocument* document);
 
     DataLink link_;
+    QTextDocument* aside_ = nullptr;  // owned by this pane; shown again by showAgain()
+    QTextDocument* spare_ = nullptr;  // owned by this pane; the empty one shown meanwhile
 };
 
 }  // namespace sendwerk

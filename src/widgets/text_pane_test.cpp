@@ -102,5 +102,55 @@ TEST(TextPane, TypedTextStaysUntilTheProgramSetsIt) {
     EXPECT_EQ(pane.data(), "new listing");
 }
 
+// The list the office's pace empties after every order comes back without being built
+// anew, until the program or the operator changes the pane otherwise.
+TEST(TextPane, ATextSetAsideIsShownAgainUntilAnotherChange) {
+    const QString list = QStringLiteral("Noch zu versendende E-Mails:\r\nb.ausg\r\n");
+    const struct {
+        const char* name;
+        std::function<void(TextPane&)> before;   // while the list is shown
+        std::function<void(TextPane&)> between;  // while the pane is empty
+        bool shownAgain;
+        const char* after;
+    } cases[] = {
+        {"nothing", [](TextPane&) {}, [](TextPane&) {}, true, "Noch zu versendende E-Mails:\r\nb.ausg\r\n"},
+        {"typed while empty", [](TextPane&) {}, [](TextPane& p) { QTest::keyClicks(&p, "x"); }, true,
+         "Noch zu versendende E-Mails:\r\nb.ausg\r\n"},
+        {"typed into the list", [](TextPane& p) { QTest::keyClicks(&p, "x"); }, [](TextPane&) {}, false, ""},
+        {"set", [](TextPane&) {}, [](TextPane& p) { p.setData(QStringLiteral("neu")); }, false, "neu"},
+        {"line added", [](TextPane&) {}, [](TextPane& p) { p.appendLine(QStringLiteral("c")); }, false, "\r\nc"},
+    };
+    for (const auto& c : cases) {
+        TextPane pane;
+        pane.setData(list);
+        c.before(pane);
+        pane.setAside();
+        EXPECT_EQ(pane.data(), QString()) << c.name;
+        c.between(pane);
+        EXPECT_EQ(pane.showAgain(), c.shownAgain) << c.name;
+        EXPECT_EQ(pane.data(), QString::fromUtf8(c.after)) << c.name;
+    }
+}
+
+// Round after round, as a run over a queue does it: the empty document and the one
+// set aside take turns, and each keeps the pane's font.
+TEST(TextPane, SettingAsideRoundAfterRoundKeepsTheListAndTheFont) {
+    TextPane pane;
+    QString list = QStringLiteral("Noch zu versendende E-Mails:\r\n");
+    for (int i = 1; i <= 4; ++i) list += QStringLiteral("%1.ausg\r\n").arg(i);
+    pane.setData(list);
+    for (int i = 1; i <= 4; ++i) {
+        pane.removeLine(1);
+        pane.setAside();
+        EXPECT_EQ(pane.data(), QString()) << i;
+        EXPECT_EQ(pane.document()->defaultFont(), pane.font()) << i;
+        ASSERT_TRUE(pane.showAgain()) << i;
+        list.remove(QStringLiteral("%1.ausg\r\n").arg(i));
+        EXPECT_EQ(pane.data(), list) << i;
+        EXPECT_EQ(pane.document()->defaultFont(), pane.font()) << i;
+        EXPECT_FALSE(pane.document()->isUndoAvailable()) << i;
+    }
+}
+
 }  // namespace
 }  // namespace sendwerk

@@ -39,6 +39,10 @@ void ConsoleScreen::watch(MemoryPane& pane, const char* name) {
             std::fprintf(panes_, "=== %s, Zeile %d entfernt ===\n", header.toUtf8().constData(), line);
             std::fflush(panes_);
             break;
+        case PaneChange::Kind::ShownAgain:
+            std::fprintf(panes_, "=== %s, wieder wie vor dem Leeren ===\n", header.toUtf8().constData());
+            std::fflush(panes_);
+            break;
         }
     };
 }
