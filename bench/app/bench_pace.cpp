@@ -9,7 +9,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 #include <sys/resource.h>
@@ -24,10 +23,19 @@ namespace {
 using testing::PlannedAnswer;
 using testing::QueueOffice;
 
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+// The process's CPU time, split into its own code (user) and the kernel's work for it
+// (system: above all the file system's creates, syncs and erases).
+struct CpuSeconds {
+    double user = 0;
+    double system = 0;
+    double total() const { return user + system; }
+};
+
+CpuSeconds cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 long peakRssMiB() {
@@ -45,6 +53,7 @@ struct Scenario {
 struct Figures {
     double runSeconds = 0;  // virtual time of the run plus its CPU time
     double cpuPerOrderMs = 0;
+    double userPerOrderMs = 0;  // the part spent in the program's own code
     double mailsPerSecond = 0;
 };
 
@@ -81,12 +90,14 @@ Figures run(const QueuePace& pace, const Scenario& s, bool window, double answer
         panes = std::make_unique<WindowPanes>();
         panes->attach(o.shared);
     }
-    const double cpu = cpuSeconds();
+    const CpuSeconds before = cpuSeconds();
     Senden(o.shared, o.context);
-    const double used = cpuSeconds() - cpu;
+    const CpuSeconds after = cpuSeconds();
+    const double used = after.total() - before.total();
     Figures f;
     f.runSeconds = o.clock.pausedSeconds() + used;
     f.cpuPerOrderMs = 1000.0 * used / orders;
+    f.userPerOrderMs = 1000.0 * (after.user - before.user) / orders;
     f.mailsPerSecond = double(orders) * s.recipients / f.runSeconds;
     return f;
 }
@@ -124,8 +135,10 @@ int main(int argc, char** argv) {
                 pace.perHour = 200;
                 const Figures all = run(pace, s, window, 0, 200);
                 print("", pace, s, window, all);
-                std::printf("%71s the run's own share %7.1f ms, each order adds %6.3f ms\n", "", one.cpuPerOrderMs,
-                            (all.cpuPerOrderMs * 200 - one.cpuPerOrderMs) / 199);
+                auto added = [&](double oneMs, double allMs) { return (allMs * 200 - oneMs) / 199; };
+                std::printf("%71s the run's own share %7.1f ms, each order adds %6.3f ms (%.3f ms in user space)\n", "",
+                            one.cpuPerOrderMs, added(one.cpuPerOrderMs, all.cpuPerOrderMs),
+                            added(one.userPerOrderMs, all.userPerOrderMs));
             }
         }
     std::printf("\npeak memory of this process: %ld MiB\n", peakRssMiB());
