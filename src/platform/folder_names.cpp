@@ -213,13 +213,15 @@ struct FolderNames::Kept {
     quint64 questions = 0;
 };
 
-FolderNames::FolderNames() : kept_(std::make_unique<Kept>()) {}
+FolderNames::FolderNames() = default;
 
 FolderNames::~FolderNames() = default;
 
 QString FolderNames::find(const QString& folder, const QString& name) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
+        // Made at the first question: a resolver that is never asked holds no inotify.
+        if (!kept_) kept_ = std::make_unique<Kept>();
         if (kept_->inotify >= 0)
             if (const Kept::Folder* kept = kept_->current(folder)) return kept->find(Wanted(name));
     }
