@@ -22,13 +22,11 @@ ReservedFile::~ReservedFile() {
 }
 
 Result<std::unique_ptr<ReservedFile>> ReservedFile::reserve(const QString& nativeTarget, qint64 bytes) {
-    const Result<TemporaryFile> created = createTemporarySibling(nativeTarget);
-    if (!created) return Failure{created.cause()};
-    std::unique_ptr<ReservedFile> file(new ReservedFile(created->fd, created->path, nativeTarget));
     // A clean-up of the dispatcher that starts meanwhile (a restart) must leave the
     // reservation of a live writer alone, or a mail that went out would get no result.
-    if (!holdWhileWriting(file->fd_))
-        return Failure{QStringLiteral("%1 nicht zu sperren: %2").arg(created->path, germanCause(errno))};
+    const Result<TemporaryFile> created = createHeldTemporarySibling(nativeTarget);
+    if (!created) return Failure{created.cause()};
+    std::unique_ptr<ReservedFile> file(new ReservedFile(created->fd, created->path, nativeTarget));
     // posix_fallocate returns its error instead of setting errno.
     if (const int error = ::posix_fallocate(file->fd_, 0, bytes); error != 0)
         return Failure{QStringLiteral("kein Platz für %1: %2").arg(nativeTarget, germanCause(error))};

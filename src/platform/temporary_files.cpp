@@ -3,11 +3,13 @@
 #include "platform/system_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +27,52 @@ Result<TemporaryFile> createTemporarySibling(const QString& nativeTarget) {
         if (errno != EEXIST || attempt == 100)
             return Failure{QStringLiteral("%1 nicht anzulegen: %2").arg(path, germanCause(errno))};
     }
+}
+
+namespace {
+
+// An unnamed file in the target's folder, held, then linked under a temporary name;
+// nullopt when the file system or the machine cannot do it (no O_TMPFILE, no /proc).
+std::optional<Result<TemporaryFile>> createUnnamedFirst(const QString& nativeTarget) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(nativeTarget).absolutePath());
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+        return Result<TemporaryFile>(
+            Failure{QStringLiteral("%1 nicht anzulegen: %2").arg(temporarySibling(nativeTarget), germanCause(errno))});
+    }
+    if (!holdWhileWriting(fd)) {
+        const int error = errno;
+        ::close(fd);
+        return Result<TemporaryFile>(
+            Failure{QStringLiteral("%1 nicht zu sperren: %2").arg(temporarySibling(nativeTarget), germanCause(error))});
+    }
+    const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0;; ++attempt) {
+        const QString path = temporarySibling(nativeTarget);
+        if (::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) ==
+            0)
+            return Result<TemporaryFile>(TemporaryFile{fd, path});
+        const int error = errno;
+        if (error == EEXIST && attempt < 100) continue;
+        ::close(fd);
+        if (error == ENOENT || error == EXDEV || error == EPERM) return std::nullopt;  // no /proc to link from
+        return Result<TemporaryFile>(Failure{QStringLiteral("%1 nicht anzulegen: %2").arg(path, germanCause(error))});
+    }
+}
+
+}  // namespace
+
+Result<TemporaryFile> createHeldTemporarySibling(const QString& nativeTarget) {
+    if (std::optional<Result<TemporaryFile>> created = createUnnamedFirst(nativeTarget)) return std::move(*created);
+    Result<TemporaryFile> created = createTemporarySibling(nativeTarget);
+    if (created && !holdWhileWriting(created->fd)) {
+        const int error = errno;
+        ::close(created->fd);
+        ::unlink(QFile::encodeName(created->path).constData());
+        return Failure{QStringLiteral("%1 nicht zu sperren: %2").arg(created->path, germanCause(error))};
+    }
+    return created;
 }
 
 bool isTemporarySibling(const QString& fileName) {

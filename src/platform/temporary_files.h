@@ -21,6 +21,11 @@ struct TemporaryFile {
     QString path;
 };
 Result<TemporaryFile> createTemporarySibling(const QString& nativeTarget);
+// The same, held for its writer (holdWhileWriting) from the moment its name appears:
+// made without a name, locked, then given one, so no clean-up of another process ever
+// sees it unheld. A file system without unnamed files gets the name first and the
+// lock right after.
+Result<TemporaryFile> createHeldTemporarySibling(const QString& nativeTarget);
 
 // True when the file name (no folder) has the temporary pattern.
 bool isTemporarySibling(const QString& fileName);
