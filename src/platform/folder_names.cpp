@@ -183,7 +183,7 @@ struct FolderNames::Kept {
         const auto folder = folders.find(*path);
         if (folder == folders.end() || event.mask & IN_IGNORED) {  // the folder is gone, or its file system
             pathOfWatch.erase(path);
-            folders.erase(folder);
+            if (folder != folders.end()) folders.erase(folder);
             return;
         }
         const QByteArray entry(event.name, qsizetype(::strnlen(event.name, event.len)));
