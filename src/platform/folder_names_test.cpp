@@ -55,7 +55,7 @@ TEST_F(FolderNamesTest, AnswersAsReadingTheFolderWouldThroughAnyChanges) {
     for (int step = 0; step < 400; ++step) {
         const QString name = any();
         const char* change = "";
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0:
         case 1:
             change = "created";
@@ -80,6 +80,12 @@ TEST_F(FolderNamesTest, AnswersAsReadingTheFolderWouldThroughAnyChanges) {
         case 7:
             change = "folder replaced";
             rename(folder, dir.path() + QStringLiteral("/alt%1").arg(++replaced));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            if (random() % 2) create(path(name));
+            break;
+        case 8:
+            change = "folder removed and made again";
+            ASSERT_TRUE(QDir(folder).removeRecursively());
             ASSERT_TRUE(QDir().mkdir(folder));
             if (random() % 2) create(path(name));
             break;
